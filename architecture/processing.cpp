@@ -1,0 +1,126 @@
+#include "engine.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+#include "atomic_cell.h"
+#include "fatal_check.h"
+
+namespace {
+
+// Flush-to-zero (0x8000) and denormals-are-zero (0x0040).
+constexpr unsigned int ftz_daz_mask = 0x8040;
+
+}  // namespace
+
+// audio thread, while processing. `ports` and `polyphony` may be written
+// concurrently by host parameter and chunk calls: each is read and written
+// here as one atomic 32-bit cell.
+void VSTPlugin::process_audio(int blocksz, float** inputs, float** outputs)
+{
+    const int n = dsp[0]->getNumInputs();
+    const int m = dsp[0]->getNumOutputs();
+    // A negative length from a caller renders nothing, as an empty block.
+    const int count = std::max(blocksz, 0);
+    const size_t samples = static_cast<size_t>(count);
+
+#if defined(__SSE__)
+    // Stays set on this thread after the call.
+    _mm_setcsr(_mm_getcsr() | ftz_daz_mask);
+#endif
+
+    display_changed = false;
+    if (voice_limit >= 1) queued_notes_off();
+
+    if (!running) {
+        if (count == 0) return;
+        for (int c = 0; c < m; ++c) {
+            // memmove: a host may hand the same buffer as input and output.
+            if (n == m)
+                std::memmove(outputs[c], inputs[c], samples * sizeof(float));
+            else
+                std::fill(outputs[c], outputs[c] + count, 0.0f);
+        }
+        return;
+    }
+
+    const int32_t requested = load_cell(polyphony);
+    if (requested != nvoices) {
+        if (requested >= 1 && requested <= voice_limit) {
+            display_changed = true;
+            if (nvoices > 0 && gate_elem >= 0)
+                for (int v = 0; v < nvoices; ++v) gate_off(v);
+            nvoices = requested;
+            for (auto& channel : vd->note_voice)
+                for (int8_t& voice : channel) voice = -1;
+            vd->free_queue.clear();
+            vd->n_free = nvoices;
+            for (int v = 0; v < nvoices; ++v) vd->free_queue.push_back(v);
+            vd->used_queue.clear();
+            vd->n_used = 0;
+        } else {
+            // An invalid request snaps back. Equal values are left alone, so
+            // that a host request arriving meanwhile is not overwritten.
+            store_cell(polyphony, nvoices);
+        }
+    }
+
+    for (int32_t k = 0; k < n_inctrls; ++k) {
+        const int32_t j = inctrls[k];
+        const int32_t port = ui[0]->elems[j].port;
+        const float value = load_cell(ports[port]);
+        if (value == portvals[port]) continue;
+        display_changed = true;
+        if (voice_limit == 0) {
+            *ui[0]->elems[j].value_ptr = value;
+        } else {
+            // Free voices take the value from midivals when they start.
+            for (int voice : vd->used_queue) set_voice_control(voice, j, value);
+        }
+        for (float* channel_values : midivals) channel_values[port] = value;
+        portvals[port] = value;
+    }
+
+    if (outbuf_len < static_cast<uint32_t>(count)) {
+        if (voice_limit >= 1) {
+            for (int i = 0; i < m; ++i) {
+                outbuf[i] = static_cast<float*>(std::realloc(outbuf[i], samples * sizeof(float)));
+                ORVEK_CHECK(outbuf[i]);
+            }
+        }
+        outbuf_len = static_cast<uint32_t>(count);
+    }
+
+    if (voice_limit == 0) {
+        dsp[0]->compute(count, inputs, outputs);
+    } else {
+        for (int c = 0; c < m; ++c) std::fill(outputs[c], outputs[c] + count, 0.0f);
+        // Every voice in effect renders, sounding or not; the sum is not scaled.
+        for (int v = 0; v < nvoices; ++v) {
+            dsp[v]->compute(count, inputs, outbuf);
+            for (int c = 0; c < m; ++c) {
+                const float* voice_out = outbuf[c];
+                float* mix = outputs[c];
+                for (int s = 0; s < count; ++s) mix[s] += voice_out[s];
+            }
+        }
+    }
+
+    if (n_outctrls > 0) {
+        display_changed = true;
+        for (int32_t k = 0; k < n_outctrls; ++k) {
+            const int32_t j = outctrls[k];
+            float value = *ui[0]->elems[j].value_ptr;
+            for (int v = 1; v < nvoices; ++v) value = std::max(value, *ui[v]->elems[j].value_ptr);
+            store_cell(ports[ui[0]->elems[j].port], value);
+        }
+    }
+
+    if (gate_elem >= 0)
+        for (int v = 0; v < nvoices; ++v) vd->lastgate[v] = *ui[v]->elems[gate_elem].value_ptr;
+}

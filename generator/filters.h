@@ -1,0 +1,107 @@
+#pragma once
+
+// The two resonant filters of each channel: Korg 35 high-pass and low-pass
+// structures in zero-delay-feedback form. Each is three trapezoidal one-pole
+// sections whose feedback loop is solved in closed form. The coefficients are
+// computed once per frame and shared by both channels; a channel step only
+// multiplies and adds. State arrays are histories: [1] is read (previous
+// frame), [0] is written; the caller advances them at the end of the frame.
+//
+// The grouping of every product below is deliberate: the generator's output
+// is reproducible to the bit.
+
+#include <math.h>
+
+namespace stages {
+
+// 2 / (10 - 0.707): the loop feedback runs from 0 at Q 0.707 to 2 (self-
+// oscillation) at Q 10, negative below Q 0.707.
+constexpr float resonance_scale = 0.21521576f;
+
+// Integrator gain g = tan(pi * fc / rate) for the corner
+// fc = 2 * 10^(3x + 1) Hz, x = freq + 0.0005 * tracking * pitch_hz: the
+// normalised freq 0..1 spans 20 Hz..20 kHz. Not limited: past half the rate
+// g follows the tangent through its pole.
+inline float cutoff_gain(float freq, float tracking, float pitch_hz, float two_pi_over_rate)
+{
+    return tanf(exp10f((tracking * 0.0005f * pitch_hz + freq) * 3.0f + 1.0f) * two_pi_over_rate);
+}
+
+struct highpass_coefficients {
+    float g;
+    float inv_one_plus_g;  // 1 / (1 + g)
+    float section_gain;    // g / (1 + g), the one-pole's share of the input
+    float q_excess;        // Q - 0.707
+    float loop_solve;      // 1 / (1 - K a (1 - a)): closes the feedback loop
+};
+
+inline highpass_coefficients make_highpass(float freq, float tracking, float q, float pitch_hz,
+                                           float two_pi_over_rate)
+{
+    highpass_coefficients c;
+    c.g = cutoff_gain(freq, tracking, pitch_hz, two_pi_over_rate);
+    c.inv_one_plus_g = 1.0f / (1.0f + c.g);
+    c.section_gain = c.g * c.inv_one_plus_g;
+    c.q_excess = q - 0.707f;
+    c.loop_solve =
+        1.0f / (1.0f + (((c.g * c.q_excess) * c.inv_one_plus_g) * resonance_scale) * (c.section_gain - 1.0f));
+    return c;
+}
+
+// s1, s2: the two sections inside the loop; s3: the input section.
+inline float highpass_step(const highpass_coefficients& c, float x, float (&s1)[2], float (&s2)[2],
+                           float (&s3)[2])
+{
+    const float g = c.g;
+    const float a = c.section_gain;
+    const float input_hp = x - s3[1];
+    const float loop_in = (s1[1] - input_hp * g - s2[1] * a) * c.inv_one_plus_g + input_hp;
+    const float feedback = ((c.q_excess * c.loop_solve) * resonance_scale) * loop_in;
+    const float s2_step = (feedback - s2[1]) * a;
+    s1[0] = 2.0f * ((((-s2[1]) - s1[1]) + feedback - s2_step) * a) + s1[1];
+    s2[0] = 2.0f * s2_step + s2[1];
+    s3[0] = 2.0f * ((input_hp * g) * c.inv_one_plus_g) + s3[1];
+    return loop_in * c.loop_solve;
+}
+
+struct lowpass_coefficients {
+    float g;
+    float inv_one_plus_g;         // 1 / (g + 1)
+    float section_gain;           // g / (g + 1)
+    float feedback;               // K = 0.21521576 (Q - 0.707)
+    float feedback_through_loop;  // (1 - a) K
+    float loop_solve;             // 1 / (1 - K a (1 - a))
+};
+
+inline lowpass_coefficients make_lowpass(float freq, float tracking, float q, float pitch_hz,
+                                         float two_pi_over_rate)
+{
+    lowpass_coefficients c;
+    c.g = cutoff_gain(freq, tracking, pitch_hz, two_pi_over_rate);
+    c.inv_one_plus_g = 1.0f / (c.g + 1.0f);
+    c.section_gain = c.g * c.inv_one_plus_g;
+    const float one_minus_a = 1.0f - c.section_gain;
+    const float q_excess = q - 0.707f;
+    c.feedback = resonance_scale * q_excess;
+    c.feedback_through_loop = one_minus_a * c.feedback;
+    c.loop_solve = 1.0f / (1.0f - ((q_excess * c.inv_one_plus_g) * resonance_scale) * (one_minus_a * c.g));
+    return c;
+}
+
+// t1: the output section, t2: the high-pass section in the feedback path,
+// t3: the input section.
+inline float lowpass_step(const lowpass_coefficients& c, float x, float (&t1)[2], float (&t2)[2], float (&t3)[2])
+{
+    const float g = c.g;
+    const float G = c.inv_one_plus_g;
+    const float input_step = (x - t3[1]) * g;
+    const float loop_in = ((t3[1] - t2[1] * G) + (c.feedback_through_loop * t1[1] + input_step) * G) * c.loop_solve;
+    const float t1_step = ((loop_in - t1[1]) * g) * G;
+    const float y = t1_step + t1[1];
+    t1[0] = 2.0f * t1_step + t1[1];
+    t2[0] = 2.0f * (((c.feedback * y - t2[1]) * g) * G) + t2[1];
+    t3[0] = 2.0f * (input_step * G) + t3[1];
+    return y;
+}
+
+}  // namespace stages

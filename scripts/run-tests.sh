@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test.
+set -u
+top=$(cd "$(dirname "$0")/.." && pwd)
+. "$top/scripts/common.sh"
+build=${BUILD_DIR:-$top/build-tests}
+jobs=$(nproc); [ "$jobs" -gt 4 ] && jobs=4
+
+"$top/scripts/install-deps.sh" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" || fail "missing packages"
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEK_BUILD_TESTS=ON >/dev/null \
+  || fail "configuring the build failed"
+cmake --build "$build" -j"$jobs" || fail "building failed"
+ctest --test-dir "$build" --output-on-failure -j"$jobs" </dev/null || fail "some tests failed"
+echo "all tests passed"
