@@ -437,6 +437,9 @@ public:
         const unsigned char high = event[0] & 0xF0;
         event[1] = high == 0xB0 && chance(60) ? pick(controllers_) : data_byte(high == 0x80 || high == 0x90);
         event[2] = data_byte(false);
+        // Mostly select registered parameters 0 to 2, so that data entry acts.
+        if (high == 0xB0 && (event[1] == 100 || event[1] == 101) && chance(70))
+            event[2] = static_cast<unsigned char>(event[1] == 101 ? 0 : uniform(0, 2));
         engine_.process_midi(event.get(), 3);
     }
 
