@@ -35,7 +35,10 @@ void VSTPlugin::process_audio(int blocksz, float** inputs, float** outputs)
 #endif
 
     display_changed = false;
-    if (voice_limit >= 1) queued_notes_off();
+    if (voice_limit >= 1) {
+        queued_notes_off();
+        apply_pending_tuning();
+    }
 
     if (!running) {
         if (count == 0) return;

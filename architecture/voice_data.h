@@ -1,9 +1,60 @@
 #pragma once
 
+#include <bitset>
+#include <cstddef>
 #include <cstdint>
-#include <set>
+#include <iterator>
 
 #include <boost/circular_buffer.hpp>
+
+// An ordered set of voice indices 0 .. 127 that never allocates, so that a
+// deferred note-off costs nothing on the audio thread.
+class VoiceIndexSet {
+public:
+    static constexpr int capacity = 128;
+
+    void insert(int voice) { members.set(static_cast<size_t>(voice)); }
+    size_t count(int voice) const { return members.test(static_cast<size_t>(voice)) ? 1 : 0; }
+    void erase(int voice) { members.reset(static_cast<size_t>(voice)); }
+    void clear() { members.reset(); }
+    bool empty() const { return members.none(); }
+    size_t size() const { return members.count(); }
+    bool operator==(const VoiceIndexSet& other) const { return members == other.members; }
+
+    // Walks the members in ascending order.
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = int;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const int*;
+        using reference = int;
+
+        iterator(const VoiceIndexSet* set, int at) : owner(set), voice(at) { skip_to_member(); }
+        int operator*() const { return voice; }
+        iterator& operator++()
+        {
+            ++voice;
+            skip_to_member();
+            return *this;
+        }
+        bool operator!=(const iterator& other) const { return voice != other.voice; }
+        bool operator==(const iterator& other) const { return voice == other.voice; }
+
+    private:
+        void skip_to_member()
+        {
+            while (voice < capacity && !owner->members.test(static_cast<size_t>(voice))) ++voice;
+        }
+        const VoiceIndexSet* owner;
+        int voice;
+    };
+    iterator begin() const { return iterator(this, 0); }
+    iterator end() const { return iterator(this, capacity); }
+
+private:
+    std::bitset<capacity> members;
+};
 
 struct note_info_t {
     uint8_t ch;
@@ -22,7 +73,7 @@ public:
     boost::circular_buffer<int> free_queue;  // taken at the front, returned at the back
     boost::circular_buffer<int> used_queue;  // front: started longest ago
     note_info_t* note_info = nullptr;        // per voice, malloc'd by the engine
-    std::set<int> pending_off;               // voices with a deferred note-off
+    VoiceIndexSet pending_off;               // voices with a deferred note-off
     float* lastgate = nullptr;               // per voice, gate at the end of the last block
     float pitch_bend[16];                    // semitones
     float bend_range[16];                    // semitones

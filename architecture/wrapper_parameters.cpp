@@ -8,21 +8,12 @@
 #include "atomic_cell.h"
 #include "fatal_check.h"
 #include "host_text.h"
+#include "parameter_mapping.h"
 #include "wrapper.h"
 
 namespace {
 
 constexpr size_t max_text = 32;  // host texts hold 32 characters and a zero
-
-// A value in the control's units quantised to whole steps from min, as the
-// host's normalised or typed value asks.
-double quantise(double e, float step)
-{
-    if (step == 0.0f) return e;
-    double q = e / step;
-    q = e * step >= 0 ? q + 0.5 : q - 0.5;
-    return step * std::trunc(q);
-}
 
 }  // namespace
 
@@ -84,10 +75,7 @@ float VSTWrapper::getParameter(VstInt32 index)
 {
     const int32_t k = port_count();
     if (index >= 0 && index < k) {
-        const ui_elem_record_t& e = control(index);
-        if (e.min == e.max || std::isnan(e.min) || std::isnan(e.max)) return 0.0f;
-        const float v = (load_cell(plugin->ports[index]) - e.min) / (e.max - e.min);
-        return std::clamp(v, 0.0f, 1.0f);
+        return normalised_from_control_value(control(index), load_cell(plugin->ports[index]));
     }
     if (index == k && has_voices())
         return static_cast<float>(load_cell(plugin->polyphony)) / static_cast<float>(plugin->voice_limit);
@@ -102,13 +90,7 @@ void VSTWrapper::setParameter(VstInt32 index, float value)
     if (!std::isfinite(value)) return;  // never let NaN or infinity reach the generator
     const int32_t k = port_count();
     if (index >= 0 && index < k) {
-        const ui_elem_record_t& e = control(index);
-        double d = e.min;
-        if (e.min != e.max) d = e.min + quantise(static_cast<double>((e.max - e.min) * value), e.step);
-        float v = static_cast<float>(d);
-        // Values within one step of zero, or tiny against the range, are zero.
-        const float relative = std::fabs(v) / std::fabs(e.max - e.min);
-        if (std::fabs(v) < std::fabs(e.step) || !(relative >= 1e-5f)) v = 0.0f;
+        const float v = control_value_from_normalised(control(index), value);
         if (std::isfinite(v)) store_cell(plugin->ports[index], v);
     } else if (index == k && has_voices()) {
         const int voices = round_half_away(static_cast<float>(plugin->voice_limit) * value);
@@ -123,14 +105,8 @@ bool VSTWrapper::string2parameter(VstInt32 index, char* text)
     if (!text) return true;
     const int32_t k = port_count();
     if (index >= 0 && index < k) {
-        const ui_elem_record_t& e = control(index);
-        const double typed = std::atof(text);
-        if (!std::isfinite(typed)) return false;
-        double d = e.min;
-        if (e.min != e.max) d = e.min + quantise(typed - e.min, e.step);
-        d = std::clamp(d, static_cast<double>(std::min(e.min, e.max)), static_cast<double>(std::max(e.min, e.max)));
-        const float v = static_cast<float>(d);
-        if (!std::isfinite(v)) return false;
+        float v;
+        if (!control_value_from_text(control(index), text, &v)) return false;
         store_cell(plugin->ports[index], v);
         return true;
     }

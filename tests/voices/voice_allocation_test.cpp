@@ -200,7 +200,7 @@ TEST_F(VoiceAllocation, NoteOffInTheSameBatchWaitsForTheNextBlock)
 {
     EXPECT_EQ(note_on(0, 60), 0);
     EXPECT_EQ(note_off(0, 60), 0);
-    EXPECT_EQ(vd.pending_off, (std::set<int>{0}));
+    EXPECT_EQ(std::vector<int>(vd.pending_off.begin(), vd.pending_off.end()), (std::vector<int>{0}));
     EXPECT_EQ(entries(vd.used_queue), (std::vector<int>{0}));
     EXPECT_EQ(vd.note_voice[0][60], -1);
     EXPECT_EQ(gate(0), 1.0f);
