@@ -7,6 +7,7 @@
 
 #include "engine.h"
 #include "poly_generator.h"
+#include "voice_invariants.h"
 
 namespace {
 
@@ -15,48 +16,9 @@ constexpr int block_len = 32;
 // The voice record's invariants, checked after every operation.
 ::testing::AssertionResult VoiceRecordHolds(const VSTPlugin& engine)
 {
-    const VoiceData& vd = *engine.vd;
-    const int nvoices = engine.nvoices;
-    if (vd.n_free != static_cast<int>(vd.free_queue.size()))
-        return ::testing::AssertionFailure() << "n_free " << vd.n_free << ", free_queue holds " << vd.free_queue.size();
-    if (vd.n_used != static_cast<int>(vd.used_queue.size()))
-        return ::testing::AssertionFailure() << "n_used " << vd.n_used << ", used_queue holds " << vd.used_queue.size();
-
-    std::vector<int> seen(static_cast<size_t>(nvoices), 0);
-    std::vector<bool> used(static_cast<size_t>(nvoices), false);
-    for (int v : vd.free_queue) {
-        if (v < 0 || v >= nvoices) return ::testing::AssertionFailure() << "free_queue holds " << v;
-        ++seen[static_cast<size_t>(v)];
-    }
-    for (int v : vd.used_queue) {
-        if (v < 0 || v >= nvoices) return ::testing::AssertionFailure() << "used_queue holds " << v;
-        ++seen[static_cast<size_t>(v)];
-        used[static_cast<size_t>(v)] = true;
-    }
-    for (int v = 0; v < nvoices; ++v)
-        if (seen[static_cast<size_t>(v)] != 1)
-            return ::testing::AssertionFailure() << "voice " << v << " stands " << seen[static_cast<size_t>(v)]
-                                                 << " times in the queues";
-
-    for (int ch = 0; ch < 16; ++ch) {
-        for (int note = 0; note < 128; ++note) {
-            const int v = vd.note_voice[ch][note];
-            if (v < 0) continue;
-            if (v >= nvoices || !used[static_cast<size_t>(v)])
-                return ::testing::AssertionFailure() << "note_voice[" << ch << "][" << note << "] = " << v
-                                                     << " is not a used voice";
-            if (vd.note_info[v].ch != ch || vd.note_info[v].note != note)
-                return ::testing::AssertionFailure() << "note_voice[" << ch << "][" << note << "] = " << v
-                                                     << " but note_info says (" << int{vd.note_info[v].ch} << ", "
-                                                     << int{vd.note_info[v].note} << ")";
-            if (vd.pending_off.count(v) != 0)
-                return ::testing::AssertionFailure() << "pending voice " << v << " is named by note_voice";
-        }
-    }
-    for (int v : vd.pending_off)
-        if (v < 0 || v >= nvoices || !used[static_cast<size_t>(v)])
-            return ::testing::AssertionFailure() << "pending voice " << v << " is not in used_queue";
-    return ::testing::AssertionSuccess();
+    const std::string faults = voice_record_faults(engine);
+    if (faults.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << faults;
 }
 
 std::vector<int> entries(const boost::circular_buffer<int>& queue) { return {queue.begin(), queue.end()}; }
