@@ -1,6 +1,7 @@
 #include "engine.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +16,24 @@ namespace {
 
 // Flush-to-zero (0x8000) and denormals-are-zero (0x0040).
 constexpr unsigned int ftz_daz_mask = 0x8040;
+
+// Whether every one of the first `count` samples of the m channels is finite.
+// Reads the exponent bits, so finite samples are never touched and the test
+// needs no floating-point mode.
+bool block_is_finite(float* const* channels, int m, int count)
+{
+    constexpr uint32_t exponent = 0x7f800000u;  // all ones: infinity or NaN
+    uint32_t non_finite = 0;
+    for (int c = 0; c < m; ++c) {
+        const float* samples = channels[c];
+        for (int s = 0; s < count; ++s) {
+            uint32_t bits;
+            std::memcpy(&bits, &samples[s], sizeof bits);
+            non_finite |= static_cast<uint32_t>((bits & exponent) == exponent);
+        }
+    }
+    return non_finite == 0;
+}
 
 }  // namespace
 
@@ -99,19 +118,35 @@ void VSTPlugin::process_audio(int blocksz, float** inputs, float** outputs)
         outbuf_len = static_cast<uint32_t>(count);
     }
 
+    // No NaN or infinity leaves a block. A generator whose arithmetic left the
+    // finite range (a filter corner pushed past its pole) would feed it back
+    // through its histories for good: they are cleared, so that its next block
+    // starts from rest with the same controls, and its block is silent.
+    // Finite blocks pass untouched.
     if (voice_limit == 0) {
         dsp[0]->compute(count, inputs, outputs);
+        if (!block_is_finite(outputs, m, count)) {
+            dsp[0]->instanceClear();
+            for (int c = 0; c < m; ++c) std::fill(outputs[c], outputs[c] + count, 0.0f);
+        }
     } else {
         for (int c = 0; c < m; ++c) std::fill(outputs[c], outputs[c] + count, 0.0f);
         // Every voice in effect renders, sounding or not; the sum is not scaled.
         for (int v = 0; v < nvoices; ++v) {
             dsp[v]->compute(count, inputs, outbuf);
+            if (!block_is_finite(outbuf, m, count)) {
+                dsp[v]->instanceClear();
+                continue;
+            }
             for (int c = 0; c < m; ++c) {
                 const float* voice_out = outbuf[c];
                 float* mix = outputs[c];
                 for (int s = 0; s < count; ++s) mix[s] += voice_out[s];
             }
         }
+        // Finite voices can still overflow when summed; no history is at fault.
+        if (!block_is_finite(outputs, m, count))
+            for (int c = 0; c < m; ++c) std::fill(outputs[c], outputs[c] + count, 0.0f);
     }
 
     if (n_outctrls > 0) {

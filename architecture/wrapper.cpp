@@ -1,6 +1,7 @@
 #include "wrapper.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,8 +88,13 @@ void VSTWrapper::processReplacing(float** inputs, float** outputs, VstInt32 fram
 VstInt32 VSTWrapper::processEvents(VstEvents* events)
 {
     if (!events) return 1;
+    // The host's list holds numEvents pointers from the member `events` on;
+    // its declared length of 2 is only the start, so it is not indexed as
+    // an array of two.
+    VstEvent* const* const list = reinterpret_cast<VstEvent* const*>(
+        reinterpret_cast<const char*>(events) + offsetof(VstEvents, events));
     for (VstInt32 i = 0; i < events->numEvents; ++i) {
-        VstEvent* event = events->events[i];
+        VstEvent* event = list[i];
         if (!event) continue;
         if (event->type == kVstMidiType) {
             auto* midi = reinterpret_cast<VstMidiEvent*>(event);

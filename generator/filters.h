@@ -6,6 +6,9 @@
 // computed once per frame and shared by both channels; a channel step only
 // multiplies and adds. State arrays are histories: [1] is read (previous
 // frame), [0] is written; the caller advances them at the end of the frame.
+// A channel step works on any value type with the float operators: a float
+// for one channel, or a vector of both channels' values, whose lanes see
+// exactly the operations a float would.
 //
 // The grouping of every product below is deliberate: the generator's output
 // is reproducible to the bit.
@@ -49,15 +52,15 @@ inline highpass_coefficients make_highpass(float freq, float tracking, float q, 
 }
 
 // s1, s2: the two sections inside the loop; s3: the input section.
-inline float highpass_step(const highpass_coefficients& c, float x, float (&s1)[2], float (&s2)[2],
-                           float (&s3)[2])
+template <typename T>
+inline T highpass_step(const highpass_coefficients& c, T x, T (&s1)[2], T (&s2)[2], T (&s3)[2])
 {
     const float g = c.g;
     const float a = c.section_gain;
-    const float input_hp = x - s3[1];
-    const float loop_in = (s1[1] - input_hp * g - s2[1] * a) * c.inv_one_plus_g + input_hp;
-    const float feedback = ((c.q_excess * c.loop_solve) * resonance_scale) * loop_in;
-    const float s2_step = (feedback - s2[1]) * a;
+    const T input_hp = x - s3[1];
+    const T loop_in = (s1[1] - input_hp * g - s2[1] * a) * c.inv_one_plus_g + input_hp;
+    const T feedback = ((c.q_excess * c.loop_solve) * resonance_scale) * loop_in;
+    const T s2_step = (feedback - s2[1]) * a;
     s1[0] = 2.0f * ((((-s2[1]) - s1[1]) + feedback - s2_step) * a) + s1[1];
     s2[0] = 2.0f * s2_step + s2[1];
     s3[0] = 2.0f * ((input_hp * g) * c.inv_one_plus_g) + s3[1];
@@ -90,14 +93,15 @@ inline lowpass_coefficients make_lowpass(float freq, float tracking, float q, fl
 
 // t1: the output section, t2: the high-pass section in the feedback path,
 // t3: the input section.
-inline float lowpass_step(const lowpass_coefficients& c, float x, float (&t1)[2], float (&t2)[2], float (&t3)[2])
+template <typename T>
+inline T lowpass_step(const lowpass_coefficients& c, T x, T (&t1)[2], T (&t2)[2], T (&t3)[2])
 {
     const float g = c.g;
     const float G = c.inv_one_plus_g;
-    const float input_step = (x - t3[1]) * g;
-    const float loop_in = ((t3[1] - t2[1] * G) + (c.feedback_through_loop * t1[1] + input_step) * G) * c.loop_solve;
-    const float t1_step = ((loop_in - t1[1]) * g) * G;
-    const float y = t1_step + t1[1];
+    const T input_step = (x - t3[1]) * g;
+    const T loop_in = ((t3[1] - t2[1] * G) + (c.feedback_through_loop * t1[1] + input_step) * G) * c.loop_solve;
+    const T t1_step = ((loop_in - t1[1]) * g) * G;
+    const T y = t1_step + t1[1];
     t1[0] = 2.0f * t1_step + t1[1];
     t2[0] = 2.0f * (((c.feedback * y - t2[1]) * g) * G) + t2[1];
     t3[0] = 2.0f * (input_step * G) + t3[1];

@@ -4,7 +4,8 @@
 // (Audio EQ Cookbook bell, direct form II) and a fixed compressor
 // (threshold -6 dB, 4:1, attack 0.8 ms, release 0.5 s) whose one gain both
 // channels share. Histories: [1] and [2] are read, [0] is written; the caller
-// advances them at the end of the frame.
+// advances them at the end of the frame. The equaliser's channel step works
+// on a float or on a vector of both channels' values, as the filters' do.
 //
 // The grouping of every product below is deliberate: the generator's output
 // is reproducible to the bit.
@@ -50,9 +51,10 @@ inline peaking_eq_coefficients make_peaking_eq(float centre_hz, float q, float l
 
 // Returns the channel's unscaled output: the equalised value is the result
 // times ia0, applied by the caller together with the compressor gain.
-inline float peaking_eq_step(const peaking_eq_coefficients& c, float x, float (&w)[3])
+template <typename T>
+inline T peaking_eq_step(const peaking_eq_coefficients& c, T x, T (&w)[3])
 {
-    const float shared = c.m * w[1];
+    const T shared = c.m * w[1];
     w[0] = x - (c.na * w[2] + shared) * c.ia0;
     return (c.nb * w[2] + shared) + c.pb * w[0];
 }
@@ -64,13 +66,24 @@ inline float follow_level(float peak_sum, float previous_level, float attack_pol
     return (1.0f - pole) * peak_sum + pole * previous_level;
 }
 
+// Follower levels from 0 up to this one lie so far below the -6 dB threshold
+// (at 0.5012) that max(20 log10f(level) + 6, 0) is exactly +0 for every float
+// among them, as a test checks one by one: there the logarithm is skipped.
+constexpr float quiet_level = 0.5f;
+
+// The follower level in dB above the -6 dB threshold, 0 below it. A level of
+// 0 gives log10 -inf, which the bound at 0 removes.
+inline float over_threshold_db(float level)
+{
+    if (level >= 0.0f && level < quiet_level) return 0.0f;
+    return std::max(20.0f * log10f(level) + 6.0f, 0.0f);
+}
+
 // Smoothed gain change in dB (0 or below) for a follower level: 4:1 above
-// -6 dB (slope 1/4 - 1), through the knee one-pole. A level of 0 gives
-// log10 -inf, which the bound at 0 removes.
+// -6 dB (slope 1/4 - 1), through the knee one-pole.
 inline float gain_change_db(float level, float previous_db, float knee_pole, float knee_weight)
 {
-    const float over_db = std::max(20.0f * log10f(level) + 6.0f, 0.0f);
-    return (knee_weight * -0.75f) * over_db + knee_pole * previous_db;
+    return (knee_weight * -0.75f) * over_threshold_db(level) + knee_pole * previous_db;
 }
 
 // No make-up gain: at most 1.

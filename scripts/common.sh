@@ -1,7 +1,13 @@
 # Shared by the build scripts: the packages every build needs and a helper
 # that stops with a clear message.
-BUILD_PACKAGES=(g++ cmake make pkg-config libboost-dev libsndfile1-dev)
+# libsmf and cairo: the command-line host reads MIDI files and draws the
+# picture of a render.
+BUILD_PACKAGES=(g++ cmake make pkg-config libboost-dev libsndfile1-dev libsmf-dev libcairo2-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev)
+# clang with its sanitizer and libFuzzer runtimes, for the fuzz targets.
+RELIABILITY_PACKAGES=(clang libclang-rt-14-dev)
+# The workstation the Ardour test drives; the test is skipped without it.
+WORKSTATION_PACKAGES=(ardour)
 
 fail() {
   echo "error: $*" >&2

@@ -1,0 +1,304 @@
+// The generator's compute side by side with the straightforward evaluation of
+// its chain (reference_generator), in three scenarios at four block sizes; the
+// whole module through processReplacing side by side with compute alone; and
+// the memory of one instance. Each iteration renders 10 s at 48 kHz through
+// both sides, alternating between them, and the counters give each side's
+// ns per frame and real-time factor (seconds of audio per CPU second).
+// bench/summarise.py turns a JSON run into the table of figures.
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <malloc.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+#include "mydsp.h"
+#include "reference_generator.h"
+#include "vst_interface.h"
+#include "wrapper.h"
+
+namespace {
+
+constexpr int rate = 48000;
+constexpr long frames_per_run = 10L * rate;
+constexpr int block_sizes[] = {32, 64, 256, 1024};
+
+using control_values = float[reference_generator::control_count];
+
+// As block processing does on the audio thread.
+void flush_denormals()
+{
+#if defined(__SSE__)
+    _mm_setcsr(_mm_getcsr() | 0x8040u);
+#endif
+}
+
+enum class Scenario { held_note, pattern, automation };
+
+const char* scenario_name(Scenario s)
+{
+    switch (s) {
+    case Scenario::held_note: return "held_note";
+    case Scenario::pattern: return "pattern";
+    case Scenario::automation: return "automation";
+    }
+    return "";
+}
+
+// The controls of block number `block`, which starts at frame `first_frame`.
+void scenario_controls(Scenario s, long block, long first_frame, float* controls)
+{
+    switch (s) {
+    case Scenario::held_note: reference_scenario::held_note(controls); break;
+    case Scenario::pattern: reference_scenario::pattern(rate, first_frame, controls); break;
+    case Scenario::automation: reference_scenario::automation(block, controls); break;
+    }
+}
+
+// The generator's control cells, found by label through its description.
+class ControlCells : public UI {
+public:
+    explicit ControlCells(mydsp& g) { g.buildUserInterface(this); }
+
+    void set(const float* controls) const
+    {
+        for (int c = 0; c < reference_generator::control_count; ++c) *cells_[c] = controls[c];
+    }
+
+    void openTabBox(const char*) override {}
+    void openHorizontalBox(const char*) override {}
+    void openVerticalBox(const char*) override {}
+    void closeBox() override {}
+    void addButton(const char* label, float* cell) override { add(label, cell); }
+    void addCheckButton(const char* label, float* cell) override { add(label, cell); }
+    void addVerticalSlider(const char* label, float* cell, float, float, float, float) override { add(label, cell); }
+    void addHorizontalSlider(const char* label, float* cell, float, float, float, float) override { add(label, cell); }
+    void addNumEntry(const char* label, float* cell, float, float, float, float) override { add(label, cell); }
+    void addHorizontalBargraph(const char*, float*, float, float) override {}
+    void addVerticalBargraph(const char*, float*, float, float) override {}
+    void addSoundfile(const char*, const char*, Soundfile**) override {}
+    void declare(float*, const char*, const char*) override {}
+
+private:
+    void add(const char* label, float* cell)
+    {
+        for (int c = 0; c < reference_generator::control_count; ++c)
+            if (std::strcmp(label, reference_generator::labels[c]) == 0) cells_[c] = cell;
+    }
+
+    float* cells_[reference_generator::control_count] = {};
+};
+
+// CPU time of the calling thread, in ns: time spent descheduled does not count.
+double thread_cpu_ns()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+// One side of a comparison: renders one block of n frames with the block's
+// control values.
+using Render = std::function<void(int n, const float* controls, float* left, float* right)>;
+
+// Renders the scenario's 10 s through both sides, switching sides every 8192
+// frames or so, so that both meet the same load on the machine; adds each
+// side's CPU time to ns.
+void render_side_by_side(Scenario scenario, int block, const Render (&sides)[2], double (&ns)[2])
+{
+    std::vector<float> left(static_cast<size_t>(block)), right(static_cast<size_t>(block));
+    const long segment = std::max(1, 8192 / block) * static_cast<long>(block);
+    control_values controls[2];
+    for (control_values& c : controls)
+        std::copy(std::begin(reference_generator::initial_values), std::end(reference_generator::initial_values), c);
+    for (long start = 0; start < frames_per_run; start += segment) {
+        const long end = std::min(start + segment, frames_per_run);
+        for (int side = 0; side < 2; ++side) {
+            const double begin = thread_cpu_ns();
+            for (long first = start; first < end; first += block) {
+                scenario_controls(scenario, first / block, first, controls[side]);
+                sides[side](block, controls[side], left.data(), right.data());
+            }
+            ns[side] += thread_cpu_ns() - begin;
+            benchmark::DoNotOptimize(left.data());
+            benchmark::DoNotOptimize(right.data());
+            benchmark::ClobberMemory();
+        }
+    }
+}
+
+void report(benchmark::State& state, const char* const (&names)[2], const double (&ns)[2])
+{
+    const double frames = static_cast<double>(frames_per_run) * static_cast<double>(state.iterations());
+    for (int side = 0; side < 2; ++side) {
+        state.counters[std::string(names[side]) + "_ns_per_frame"] = ns[side] / frames;
+        state.counters[std::string(names[side]) + "_realtime_factor"] = frames / rate / (ns[side] * 1e-9);
+    }
+}
+
+Render compute_side(mydsp& g, const ControlCells& cells)
+{
+    return [&g, &cells](int n, const float* controls, float* left, float* right) {
+        cells.set(controls);
+        float* outputs[2] = {left, right};
+        g.compute(n, nullptr, outputs);
+    };
+}
+
+// The straightforward evaluation and compute, both from init, side by side.
+void scenario_benchmark(benchmark::State& state, Scenario scenario, int block)
+{
+    flush_denormals();
+    std::unique_ptr<reference_generator> reference(new reference_generator());
+    std::unique_ptr<mydsp> optimised(new mydsp());
+    const ControlCells cells(*optimised);
+    const Render sides[2] = {
+        [&reference](int n, const float* controls, float* left, float* right) {
+            std::copy(controls, controls + reference_generator::control_count, reference->controls);
+            reference->compute(n, left, right);
+        },
+        compute_side(*optimised, cells)};
+    double ns[2] = {0.0, 0.0};
+    for (auto _ : state) {
+        reference->init(rate);
+        optimised->init(rate);
+        render_side_by_side(scenario, block, sides, ns);
+    }
+    report(state, {"straightforward", "compute"}, ns);
+    state.counters["speedup"] = ns[0] / ns[1];
+}
+
+// ---------------------------------------------------------------- the module
+
+VstIntPtr host_callback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+{
+    if (opcode == audioMasterVersion) return 2400;
+    if (opcode == audioMasterGetSampleRate) return rate;
+    return 0;
+}
+
+using Entry = AEffect* (*)(audioMasterCallback);
+
+Entry module_entry()
+{
+    static void* const library = dlopen(ORVEK_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    if (!library) return nullptr;
+    return reinterpret_cast<Entry>(dlsym(library, "VSTPluginMain"));
+}
+
+VstInt32 parameter_index(AEffect* effect, const char* name)
+{
+    for (VstInt32 i = 0; i < effect->numParams; ++i) {
+        char text[64] = {};
+        effect->dispatcher(effect, effGetParamName, i, 0, text, 0.0f);
+        if (std::strcmp(text, name) == 0) return i;
+    }
+    return -1;
+}
+
+// The held note through the host's processing call (parameters, block
+// processing, compute) side by side with compute alone: the shell's overhead.
+void shell_benchmark(benchmark::State& state, int block)
+{
+    const Entry entry = module_entry();
+    AEffect* effect = entry ? entry(host_callback) : nullptr;
+    const VstInt32 gate = effect ? parameter_index(effect, "gate") : -1;
+    if (gate < 0) {
+        state.SkipWithError("cannot load " ORVEK_MODULE_PATH);
+        return;
+    }
+    effect->setParameter(effect, gate, 1.0f);
+    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
+    flush_denormals();
+    std::unique_ptr<mydsp> alone(new mydsp());
+    const ControlCells cells(*alone);
+    const Render sides[2] = {
+        [effect](int n, const float*, float* left, float* right) {
+            float* outputs[2] = {left, right};
+            effect->processReplacing(effect, nullptr, outputs, n);
+        },
+        compute_side(*alone, cells)};
+    double ns[2] = {0.0, 0.0};
+    for (auto _ : state) {
+        // Resuming re-initialises the module's generator; its first block
+        // pushes the gate.
+        effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+        effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+        alone->init(rate);
+        render_side_by_side(Scenario::held_note, block, sides, ns);
+    }
+    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+    report(state, {"processReplacing", "compute"}, ns);
+    state.counters["shell_overhead_percent"] = (ns[0] / ns[1] - 1.0) * 100.0;
+}
+
+size_t heap_in_use()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Creates and deletes one instance per iteration and reports the heap bytes
+// it holds while the host's processing is switched on, and the object sizes.
+void instance_memory(benchmark::State& state)
+{
+    const Entry entry = module_entry();
+    if (!entry) {
+        state.SkipWithError("cannot load " ORVEK_MODULE_PATH);
+        return;
+    }
+    std::vector<float> left(1024), right(1024);
+    float* outputs[2] = {left.data(), right.data()};
+    const auto heap_of_one_instance = [&] {
+        const size_t before = heap_in_use();
+        AEffect* effect = entry(host_callback);
+        effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
+        effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+        effect->processReplacing(effect, nullptr, outputs, 1024);
+        const size_t bytes = heap_in_use() - before;
+        effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+        return bytes;
+    };
+    // The first instance of the process also builds the metadata store, which
+    // stays; unless another benchmark ran first.
+    static const size_t first_instance = heap_of_one_instance();
+    size_t heap = 0;
+    for (auto _ : state) heap = heap_of_one_instance();
+    state.counters["heap_bytes"] = static_cast<double>(heap);
+    state.counters["first_instance_heap_bytes"] = static_cast<double>(first_instance);
+    state.counters["sizeof_mydsp"] = sizeof(mydsp);
+    state.counters["sizeof_engine"] = sizeof(VSTPlugin);
+    state.counters["sizeof_wrapper"] = sizeof(VSTWrapper);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    for (Scenario s : {Scenario::held_note, Scenario::pattern, Scenario::automation})
+        for (int block : block_sizes)
+            benchmark::RegisterBenchmark((std::string(scenario_name(s)) + "/" + std::to_string(block)).c_str(),
+                                         scenario_benchmark, s, block)
+                ->Unit(benchmark::kMillisecond);
+    for (int block : block_sizes)
+        benchmark::RegisterBenchmark(("shell/" + std::to_string(block)).c_str(), shell_benchmark, block)
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("instance/memory", instance_memory)->Iterations(10);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,137 @@
+#include "preset_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "atomic_file.h"
+#include "host_error.h"
+#include "text.h"
+#include "vst_interface.h"
+
+namespace {
+
+constexpr std::int32_t magic_container = vstFourCC('C', 'c', 'n', 'K');
+constexpr std::int32_t magic_chunk_program = vstFourCC('F', 'P', 'C', 'h');
+constexpr std::int32_t magic_parameter_program = vstFourCC('F', 'x', 'C', 'k');
+constexpr std::int32_t magic_chunk_bank = vstFourCC('F', 'B', 'C', 'h');
+constexpr std::int32_t magic_parameter_bank = vstFourCC('F', 'x', 'B', 'k');
+constexpr std::int32_t format_version = 1;
+constexpr size_t name_field = 28;
+// magic, size, form, version, id, plug-in version, parameter count, name
+constexpr size_t header_size = 7 * 4 + name_field;
+
+void put_u32(std::vector<unsigned char>& out, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(value >> shift));
+}
+
+void put_i32(std::vector<unsigned char>& out, std::int32_t value) { put_u32(out, static_cast<std::uint32_t>(value)); }
+
+std::uint32_t get_u32(const std::vector<unsigned char>& in, size_t at)
+{
+    return (std::uint32_t{in[at]} << 24) | (std::uint32_t{in[at + 1]} << 16) | (std::uint32_t{in[at + 2]} << 8) |
+           std::uint32_t{in[at + 3]};
+}
+
+std::int32_t get_i32(const std::vector<unsigned char>& in, size_t at) { return static_cast<std::int32_t>(get_u32(in, at)); }
+
+std::string bytes_text(size_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
+
+}  // namespace
+
+std::vector<unsigned char> encode_preset(const ProgramPreset& preset)
+{
+    std::vector<unsigned char> out;
+    put_i32(out, magic_container);
+    put_u32(out, 0);  // size, filled in below
+    put_i32(out, preset.opaque_chunk ? magic_chunk_program : magic_parameter_program);
+    put_i32(out, format_version);
+    put_i32(out, preset.plugin_id);
+    put_i32(out, preset.plugin_version);
+    put_i32(out, preset.parameter_count);
+    char name[name_field] = {};
+    std::strncpy(name, preset.name.c_str(), name_field - 1);
+    out.insert(out.end(), name, name + name_field);
+    if (preset.opaque_chunk) {
+        put_u32(out, static_cast<std::uint32_t>(preset.chunk.size()));
+        out.insert(out.end(), preset.chunk.begin(), preset.chunk.end());
+    } else {
+        for (float value : preset.parameters) {
+            std::uint32_t bits;
+            std::memcpy(&bits, &value, sizeof bits);
+            put_u32(out, bits);
+        }
+    }
+    const auto size = static_cast<std::uint32_t>(out.size() - 8);
+    for (int i = 0; i < 4; ++i) out[4 + static_cast<size_t>(i)] = static_cast<unsigned char>(size >> (24 - 8 * i));
+    return out;
+}
+
+ProgramPreset decode_preset(const std::vector<unsigned char>& bytes, const std::string& path)
+{
+    const auto fail = [&](const std::string& reason) -> HostError {
+        return HostError("cannot load preset " + quoted(path) + ": " + reason);
+    };
+    if (bytes.size() < 8 || get_i32(bytes, 0) != magic_container)
+        throw fail("not a VST program preset (.fxp files start with 'CcnK')");
+    const std::uint32_t declared = get_u32(bytes, 4);
+    if (bytes.size() < header_size) throw fail("the file is cut short (" + bytes_text(bytes.size()) + ")");
+    if (declared != bytes.size() - 8)
+        throw fail("its header gives " + bytes_text(declared) + " after the first 8, the file has " +
+                   bytes_text(bytes.size() - 8));
+
+    const std::int32_t form = get_i32(bytes, 8);
+    if (form == magic_chunk_bank || form == magic_parameter_bank)
+        throw fail("it is a bank of programs (.fxb), not a single program preset");
+    if (form != magic_chunk_program && form != magic_parameter_program)
+        throw fail("unknown preset form '" + fourcc_text(form) + "' (expected 'FPCh' or 'FxCk')");
+
+    ProgramPreset preset;
+    preset.opaque_chunk = form == magic_chunk_program;
+    preset.plugin_id = get_i32(bytes, 16);
+    preset.plugin_version = get_i32(bytes, 20);
+    preset.parameter_count = get_i32(bytes, 24);
+    const char* name = reinterpret_cast<const char*>(bytes.data() + 28);
+    preset.name.assign(name, strnlen(name, name_field));
+
+    if (preset.opaque_chunk) {
+        if (bytes.size() < header_size + 4) throw fail("the chunk size is missing");
+        const std::uint32_t chunk_size = get_u32(bytes, header_size);
+        if (chunk_size != bytes.size() - header_size - 4)
+            throw fail("its chunk size field gives " + bytes_text(chunk_size) + ", the file holds " +
+                       bytes_text(bytes.size() - header_size - 4));
+        preset.chunk.assign(bytes.begin() + static_cast<std::ptrdiff_t>(header_size + 4), bytes.end());
+    } else {
+        if (preset.parameter_count < 0 ||
+            static_cast<size_t>(preset.parameter_count) * 4 != bytes.size() - header_size)
+            throw fail("it declares " + std::to_string(preset.parameter_count) + " parameters but holds " +
+                       bytes_text(bytes.size() - header_size) + " of values");
+        for (size_t at = header_size; at < bytes.size(); at += 4) {
+            const std::uint32_t bits = get_u32(bytes, at);
+            float value;
+            std::memcpy(&value, &bits, sizeof value);
+            preset.parameters.push_back(value);
+        }
+    }
+    return preset;
+}
+
+ProgramPreset read_preset_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw HostError("cannot load preset " + quoted(path) + ": " + std::strerror(errno));
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw HostError("cannot load preset " + quoted(path) + ": read error");
+    return decode_preset(bytes, path);
+}
+
+void write_preset_file(const std::string& path, const ProgramPreset& preset)
+{
+    const std::vector<unsigned char> bytes = encode_preset(preset);
+    AtomicFile file(path, "preset");
+    file.write_all(bytes.data(), bytes.size());
+    file.commit();
+}

@@ -1,0 +1,176 @@
+#include "render.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <set>
+#include <utility>
+
+#include "host_error.h"
+
+namespace {
+
+constexpr unsigned char status_note_off = 0x80;
+constexpr unsigned char status_note_on = 0x90;
+
+bool is_sysex(const std::vector<unsigned char>& bytes) { return !bytes.empty() && bytes.front() == 0xF0; }
+
+// One block's worth of events in the layout the module reads: a VstEvents
+// header followed by as many pointers as there are events.
+class EventBatch {
+public:
+    void clear()
+    {
+        midi_.clear();
+        sysex_.clear();
+        dumps_.clear();
+        order_.clear();
+    }
+
+    void add(const std::vector<unsigned char>& bytes)
+    {
+        if (is_sysex(bytes)) {
+            dumps_.emplace_back(bytes.begin(), bytes.end());
+            order_.push_back({true, sysex_.size()});
+            sysex_.emplace_back();
+        } else {
+            order_.push_back({false, midi_.size()});
+            VstMidiEvent event{};
+            event.type = kVstMidiType;
+            event.byteSize = static_cast<VstInt32>(sizeof(VstMidiEvent) - 2 * sizeof(VstInt32));
+            for (size_t i = 0; i < bytes.size() && i < 3; ++i) event.midiData[i] = static_cast<char>(bytes[i]);
+            midi_.push_back(event);
+        }
+    }
+
+    bool empty() const { return order_.empty(); }
+
+    // Valid until the next clear or add.
+    VstEvents& events()
+    {
+        for (size_t i = 0; i < sysex_.size(); ++i) {
+            VstMidiSysexEvent& event = sysex_[i];
+            event = VstMidiSysexEvent{};
+            event.type = kVstSysExType;
+            event.byteSize = static_cast<VstInt32>(sizeof(VstMidiSysexEvent) - 2 * sizeof(VstInt32));
+            event.dumpBytes = static_cast<VstInt32>(dumps_[i].size());
+            event.sysexDump = dumps_[i].data();
+        }
+        const size_t count = order_.size();
+        const size_t words = (offsetof(VstEvents, events) + count * sizeof(VstEvent*)) / sizeof(VstIntPtr) + 1;
+        storage_.assign(words, 0);
+        auto* list = reinterpret_cast<VstEvents*>(storage_.data());
+        list->numEvents = static_cast<VstInt32>(count);
+        for (size_t i = 0; i < count; ++i) {
+            const auto [sysex, at] = order_[i];
+            list->events[i] = sysex ? reinterpret_cast<VstEvent*>(&sysex_[at]) : reinterpret_cast<VstEvent*>(&midi_[at]);
+        }
+        return *list;
+    }
+
+private:
+    std::vector<VstMidiEvent> midi_;
+    std::vector<VstMidiSysexEvent> sysex_;
+    std::vector<std::vector<char>> dumps_;
+    std::vector<std::pair<bool, size_t>> order_;
+    std::vector<VstIntPtr> storage_;
+};
+
+// Switches processing off however the render ends.
+class ProcessingOn {
+public:
+    explicit ProcessingOn(PluginModule& module) : module_(module) { module_.set_processing(true); }
+    ~ProcessingOn() { module_.set_processing(false); }
+    ProcessingOn(const ProcessingOn&) = delete;
+    ProcessingOn& operator=(const ProcessingOn&) = delete;
+
+private:
+    PluginModule& module_;
+};
+
+}  // namespace
+
+std::size_t arrange_plan(RenderPlan& plan)
+{
+    const auto by_frame = [](const auto& a, const auto& b) { return a.frame < b.frame; };
+    std::stable_sort(plan.changes.begin(), plan.changes.end(), by_frame);
+    std::stable_sort(plan.messages.begin(), plan.messages.end(), by_frame);
+
+    const auto end = std::find_if(plan.messages.begin(), plan.messages.end(),
+                                  [&](const MidiDelivery& m) { return m.frame > plan.length_frames; });
+    const auto dropped = static_cast<std::size_t>(plan.messages.end() - end);
+    plan.messages.erase(end, plan.messages.end());
+
+    // Notes still held at the end of the playing time are released there, so
+    // that the tail carries their release.
+    std::set<std::pair<int, int>> held;  // channel, note
+    for (const MidiDelivery& message : plan.messages) {
+        if (message.bytes.size() < 3 || is_sysex(message.bytes)) continue;
+        const int kind = message.bytes[0] & 0xF0;
+        const int channel = message.bytes[0] & 0x0F;
+        const int note = message.bytes[1];
+        if (kind == status_note_on && message.bytes[2] > 0)
+            held.insert({channel, note});
+        else if (kind == status_note_off || kind == status_note_on)
+            held.erase({channel, note});
+    }
+    for (const auto& [channel, note] : held)
+        plan.messages.push_back({plan.length_frames,
+                                 {static_cast<unsigned char>(status_note_off | channel), static_cast<unsigned char>(note), 0}});
+    return dropped;
+}
+
+RenderCounts render(PluginModule& module, const RenderPlan& plan, const ApplyChange& apply_change,
+                    const BlockSink& sink, const ProgressReport& progress)
+{
+    const AEffect& effect = module.descriptor();
+    if (effect.numOutputs <= 0) throw HostError("the module has no audio outputs to render");
+    if (!(effect.flags & effFlagsCanReplacing) && !effect.process)
+        throw HostError("the module offers no processing call");
+
+    const auto block = static_cast<size_t>(plan.block_size);
+    std::vector<std::vector<float>> input_buffers(static_cast<size_t>(std::max(effect.numInputs, 0)),
+                                                  std::vector<float>(block, 0.0f));
+    std::vector<std::vector<float>> output_buffers(static_cast<size_t>(effect.numOutputs), std::vector<float>(block));
+    std::vector<float*> inputs, outputs;
+    for (auto& buffer : input_buffers) inputs.push_back(buffer.data());
+    for (auto& buffer : output_buffers) outputs.push_back(buffer.data());
+    // Never a null array, even for a module without inputs.
+    float* no_channel = nullptr;
+    float** input_array = inputs.empty() ? &no_channel : inputs.data();
+    std::vector<const float*> channels(outputs.begin(), outputs.end());
+
+    RenderCounts counts;
+    EventBatch batch;
+    size_t next_change = 0, next_message = 0;
+    ProcessingOn processing(module);
+
+    std::int64_t position = 0;
+    while (position < plan.total_frames) {
+        while (next_change < plan.changes.size() && plan.changes[next_change].frame <= position) {
+            apply_change(plan.changes[next_change++]);
+            ++counts.parameter_changes;
+        }
+        batch.clear();
+        while (next_message < plan.messages.size() && plan.messages[next_message].frame <= position) {
+            const MidiDelivery& message = plan.messages[next_message++];
+            batch.add(message.bytes);
+            ++(is_sysex(message.bytes) ? counts.sysex_messages : counts.midi_messages);
+        }
+        if (!batch.empty()) module.process_events(batch.events());
+
+        std::int64_t block_end = std::min(plan.total_frames, position + plan.block_size);
+        if (next_change < plan.changes.size()) block_end = std::min(block_end, plan.changes[next_change].frame);
+        if (next_message < plan.messages.size()) block_end = std::min(block_end, plan.messages[next_message].frame);
+        const int frames = static_cast<int>(block_end - position);
+
+        for (auto& buffer : output_buffers) std::fill(buffer.begin(), buffer.begin() + frames, 0.0f);
+        module.process(input_array, outputs.data(), frames);
+        sink(channels, frames);
+        ++counts.blocks;
+        position = block_end;
+        progress(position);
+    }
+    counts.frames = position;
+    return counts;
+}

@@ -1,0 +1,23 @@
+// Small text helpers shared by the host's files.
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The whole of text as a finite decimal number, or nothing.
+std::optional<double> parse_number(const std::string& text);
+
+// The whole of text as a decimal integer, or nothing.
+std::optional<long long> parse_integer(const std::string& text);
+
+// text in double quotes, for messages.
+std::string quoted(const std::string& text);
+
+// Equal ignoring ASCII case and surrounding blanks.
+bool same_text(const std::string& a, const std::string& b);
+
+// A four-character code as its characters when they are printable.
+std::string fourcc_text(int code);
+
+// A level in dBFS with two decimals, "-inf" for silence.
+std::string dbfs_text(double linear);

@@ -1,0 +1,313 @@
+// The optimised generator against the straightforward evaluation of its chain
+// (reference_generator): every output sample and every history must have the
+// same bits, whatever the scenario, the block size and the denormal mode.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+#include "mydsp.h"
+#include "reference_generator.h"
+
+namespace {
+
+using control_values = float[reference_generator::control_count];
+
+// The generator's control cells, found by label through its description.
+class ControlCells : public UI {
+public:
+    explicit ControlCells(mydsp& g) { g.buildUserInterface(this); }
+
+    float* cell(int control) const { return cells_[control]; }
+
+    void openTabBox(const char*) override {}
+    void openHorizontalBox(const char*) override {}
+    void openVerticalBox(const char*) override {}
+    void closeBox() override {}
+    void addButton(const char* label, float* cell) override { add(label, cell); }
+    void addCheckButton(const char* label, float* cell) override { add(label, cell); }
+    void addVerticalSlider(const char* label, float* cell, float, float, float, float) override { add(label, cell); }
+    void addHorizontalSlider(const char* label, float* cell, float, float, float, float) override { add(label, cell); }
+    void addNumEntry(const char* label, float* cell, float, float, float, float) override { add(label, cell); }
+    void addHorizontalBargraph(const char*, float*, float, float) override {}
+    void addVerticalBargraph(const char*, float*, float, float) override {}
+    void addSoundfile(const char*, const char*, Soundfile**) override {}
+    void declare(float*, const char*, const char*) override {}
+
+private:
+    void add(const char* label, float* cell)
+    {
+        for (int c = 0; c < reference_generator::control_count; ++c)
+            if (std::strcmp(label, reference_generator::labels[c]) == 0) cells_[c] = cell;
+    }
+
+    float* cells_[reference_generator::control_count] = {};
+};
+
+// Equal bits, or both NaN. Which NaN an operation on two NaNs gives depends
+// on the order of its operands, and for a commutative operation the compiler
+// picks that order: a NaN's sign and payload are not part of the arithmetic.
+bool same_value(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+}
+
+bool same_value(int32_t a, int32_t b)
+{
+    return a == b;
+}
+
+template <typename T, size_t N>
+bool same_values(const T (&a)[N], const T (&b)[N])
+{
+    return std::equal(a, a + N, b, [](T x, T y) { return same_value(x, y); });
+}
+
+// The first history whose bits differ, or an empty text.
+std::string differing_history(const mydsp& g, const reference_generator::histories& r)
+{
+#define ORVEK_COMPARE(field) \
+    if (!same_values(g.field, r.field)) return #field;
+    ORVEK_COMPARE(started)
+    ORVEK_COMPARE(notch_freq_s)
+    ORVEK_COMPARE(lp_freq_s)
+    ORVEK_COMPARE(gate_hist)
+    ORVEK_COMPARE(pitch_s)
+    ORVEK_COMPARE(lp_tracking_s)
+    ORVEK_COMPARE(torque_s)
+    ORVEK_COMPARE(env)
+    ORVEK_COMPARE(ratio_s)
+    ORVEK_COMPARE(mod_cos)
+    ORVEK_COMPARE(mod_sin)
+    ORVEK_COMPARE(index_s)
+    ORVEK_COMPARE(car_cos)
+    ORVEK_COMPARE(car_sin)
+    ORVEK_COMPARE(hp_freq_s)
+    ORVEK_COMPARE(hp_tracking_s)
+    ORVEK_COMPARE(hp_q_s)
+    ORVEK_COMPARE(hp1_l)
+    ORVEK_COMPARE(hp2_l)
+    ORVEK_COMPARE(hp3_l)
+    ORVEK_COMPARE(lp_q_s)
+    ORVEK_COMPARE(lp1_l)
+    ORVEK_COMPARE(lp2_l)
+    ORVEK_COMPARE(lp3_l)
+    ORVEK_COMPARE(hardness_s)
+    ORVEK_COMPARE(notch_q_s)
+    ORVEK_COMPARE(notch_gain_s)
+    ORVEK_COMPARE(eq_l)
+    ORVEK_COMPARE(hp1_r)
+    ORVEK_COMPARE(hp2_r)
+    ORVEK_COMPARE(hp3_r)
+    ORVEK_COMPARE(lp1_r)
+    ORVEK_COMPARE(lp2_r)
+    ORVEK_COMPARE(lp3_r)
+    ORVEK_COMPARE(eq_r)
+    ORVEK_COMPARE(level_env)
+    ORVEK_COMPARE(gr_db)
+#undef ORVEK_COMPARE
+    return "";
+}
+
+// Sets the controls of the block with number `block` that starts at frame
+// `first_frame`; the controls hold the previous block's values.
+using ControlSequence = std::function<void(int rate, long block, long first_frame, float* controls)>;
+
+struct Scenario {
+    const char* name;
+    int rate;
+    double seconds;
+    ControlSequence controls;
+};
+
+void initial(float* controls)
+{
+    std::copy(std::begin(reference_generator::initial_values), std::end(reference_generator::initial_values),
+              controls);
+}
+
+// Gate values in turn, 0.1 s each, "freq" changing with every value.
+void gate_values(int rate, long first_frame, float* controls)
+{
+    static constexpr float gates[] = {1.0f, 0.5f, -1.0f, 0.5f, 0.0f, -1.0f, 0.0f, 0.5f, 0.5f, 1.0f, 0.0f};
+    const long step = first_frame / (rate / 10);
+    controls[reference_generator::gate] = gates[step % 11];
+    controls[reference_generator::freq] = 100.0f + 37.0f * static_cast<float>(step % 7);
+}
+
+// Filter corners at and past the ends of their ranges, 0.2 s each: "Low Pass
+// Freq" 1 with full tracking at 2000 Hz puts the corner at 20 MHz.
+void extreme_filters(int rate, long first_frame, float* controls)
+{
+    using g = reference_generator;
+    controls[g::gate] = 1.0f;
+    switch ((first_frame / (rate / 5)) % 5) {
+    case 0:
+        controls[g::lp_freq] = 1.0f;
+        controls[g::lp_tracking] = 1.0f;
+        controls[g::freq] = 2000.0f;
+        break;
+    case 1:
+        controls[g::hp_freq] = 1.0f;
+        controls[g::hp_tracking] = 1.0f;
+        controls[g::hp_q] = 10.0f;
+        controls[g::lp_q] = 7.9f;
+        break;
+    case 2:
+        controls[g::hp_freq] = 0.0f;
+        controls[g::lp_freq] = 0.0f;
+        controls[g::hp_q] = 0.5f;
+        controls[g::lp_q] = 0.5f;
+        controls[g::freq] = 40.0f;
+        break;
+    case 3:
+        controls[g::lp_freq] = 0.7f;
+        controls[g::hp_q] = 0.707f;
+        controls[g::lp_q] = 0.707f;
+        controls[g::hardness] = 10.0f;
+        controls[g::ctrl_value_in] = 127.0f;
+        controls[g::notch_q] = 0.1f;
+        controls[g::notch_gain] = 8.0f;
+        break;
+    default:
+        controls[g::notch_q] = 100.0f;
+        controls[g::notch_gain] = 0.0f;
+        controls[g::notch_freq] = 100.0f;
+        break;
+    }
+}
+
+const Scenario scenarios[] = {
+    {"HeldNote", 48000, 2.5, [](int, long, long, float* c) { reference_scenario::held_note(c); }},
+    {"Pattern", 48000, 3.0, [](int rate, long, long first, float* c) { reference_scenario::pattern(rate, first, c); }},
+    {"Automation", 48000, 1.0, [](int, long block, long, float* c) { reference_scenario::automation(block, c); }},
+    {"AnywhereInTheRanges", 48000, 1.0,
+     [](int, long block, long, float* c) { reference_scenario::random_controls(block, c, 0.0f); }},
+    {"GateValues", 48000, 1.1, [](int rate, long, long first, float* c) { gate_values(rate, first, c); }},
+    {"TorqueZero", 48000, 1.0,
+     [](int rate, long, long first, float* c) {
+         reference_scenario::pattern(rate / 4, first, c);
+         c[reference_generator::torque] = 0.0f;
+     }},
+    {"ExtremeFilters", 48000, 1.0, [](int rate, long, long first, float* c) { extreme_filters(rate, first, c); }},
+    {"BeyondTheRanges", 48000, 0.5,
+     [](int, long block, long, float* c) { reference_scenario::random_controls(block, c, 1.0f); }},
+    {"Silence", 48000, 0.5,
+     [](int, long, long, float* c) {
+         reference_scenario::held_note(c);
+         c[reference_generator::ctrl_value_in] = 0.0f;
+     }},
+    {"Rate44100", 44100, 1.0,
+     [](int rate, long, long first, float* c) { reference_scenario::pattern(rate, first, c); }},
+    {"Rate192000", 192000, 0.5, [](int, long, long, float* c) { reference_scenario::held_note(c); }},
+    {"Rate1", 1, 3000.0, [](int, long block, long, float* c) { reference_scenario::random_controls(block, c, 0.0f); }},
+};
+
+// Frames per block: -1 stands for an irregular sequence of block sizes.
+const int block_sizes[] = {1, 13, 32, 64, 100, 256, 1024, -1};
+
+int block_length(int block_size, long block)
+{
+    static constexpr int irregular[] = {1, 7, 64, 500, 0, 1, 1228, 199, 63, 65, 2048};
+    return block_size > 0 ? block_size : irregular[block % 11];
+}
+
+// Flush-to-zero and denormals-are-zero for the life of the object, as block
+// processing sets them on the audio thread.
+class DenormalMode {
+public:
+    explicit DenormalMode(bool flush)
+    {
+#if defined(__SSE__)
+        saved_ = _mm_getcsr();
+        _mm_setcsr(flush ? (saved_ | 0x8040u) : (saved_ & ~0x8040u));
+#else
+        (void)flush;
+#endif
+    }
+    ~DenormalMode()
+    {
+#if defined(__SSE__)
+        _mm_setcsr(saved_);
+#endif
+    }
+    DenormalMode(const DenormalMode&) = delete;
+    DenormalMode& operator=(const DenormalMode&) = delete;
+
+private:
+    unsigned int saved_ = 0;
+};
+
+class GeneratorEquivalence : public testing::TestWithParam<std::tuple<Scenario, int, bool>> {};
+
+TEST_P(GeneratorEquivalence, MatchesTheStraightforwardEvaluationBitForBit)
+{
+    const Scenario& scenario = std::get<0>(GetParam());
+    const int block_size = std::get<1>(GetParam());
+    const DenormalMode mode(std::get<2>(GetParam()));
+
+    std::unique_ptr<mydsp> optimised(new mydsp());
+    optimised->init(scenario.rate);
+    const ControlCells cells(*optimised);
+    reference_generator reference;
+    reference.init(scenario.rate);
+
+    const long total = static_cast<long>(scenario.seconds * scenario.rate);
+    std::vector<float> left(4096), right(4096), ref_left(4096), ref_right(4096);
+    control_values controls;
+    initial(controls);
+    long done = 0;
+    for (long block = 0; done < total; ++block) {
+        const int n = static_cast<int>(std::min<long>(block_length(block_size, block), total - done));
+        scenario.controls(scenario.rate, block, done, controls);
+        for (int c = 0; c < reference_generator::control_count; ++c) {
+            ASSERT_NE(cells.cell(c), nullptr) << reference_generator::labels[c];
+            *cells.cell(c) = controls[c];
+            reference.controls[c] = controls[c];
+        }
+
+        // Sentinels past the block catch a write beyond count.
+        std::fill(left.begin(), left.end(), 7.0f);
+        std::fill(right.begin(), right.end(), 7.0f);
+        float* outputs[2] = {left.data(), right.data()};
+        optimised->compute(n, nullptr, outputs);
+        reference.compute(n, ref_left.data(), ref_right.data());
+
+        for (int i = 0; i < n; ++i) {
+            const size_t k = static_cast<size_t>(i);
+            if (!same_value(left[k], ref_left[k]) || !same_value(right[k], ref_right[k]))
+                FAIL() << "frame " << done + i << ": " << left[k] << ", " << right[k] << " instead of "
+                       << ref_left[k] << ", " << ref_right[k];
+        }
+        ASSERT_EQ(left[static_cast<size_t>(n)], 7.0f) << "written past the block";
+        ASSERT_EQ(right[static_cast<size_t>(n)], 7.0f) << "written past the block";
+        const std::string history = differing_history(*optimised, reference.state);
+        ASSERT_EQ(history, "") << "after frame " << done + n;
+        done += n;
+    }
+}
+
+std::string case_name(const testing::TestParamInfo<std::tuple<Scenario, int, bool>>& info)
+{
+    const int block_size = std::get<1>(info.param);
+    return std::string(std::get<0>(info.param).name) + "_" +
+           (block_size > 0 ? "Block" + std::to_string(block_size) : std::string("Irregular")) +
+           (std::get<2>(info.param) ? "_Flushed" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, GeneratorEquivalence,
+                         testing::Combine(testing::ValuesIn(scenarios), testing::ValuesIn(block_sizes),
+                                          testing::Bool()),
+                         case_name);
+
+}  // namespace

@@ -1,0 +1,64 @@
+// Running the built executables as a user would, and the files they read
+// and write, for the host's tests.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct RunResult {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+// Runs program with arguments, no standard input, extra "NAME=VALUE"
+// environment entries; waits for it.
+RunResult run_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
+
+// orvek-render with arguments.
+RunResult run_host(const std::vector<std::string>& arguments);
+
+// A fresh folder, removed with everything in it at the end of its scope.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::vector<unsigned char> read_bytes(const std::string& path);
+void write_bytes(const std::string& path, const std::vector<unsigned char>& bytes);
+
+// Writes a standard MIDI file with libsmf: each event is (seconds, status,
+// data1, data2).
+struct MidiFileEvent {
+    double seconds;
+    int status, data1, data2;
+};
+void write_midi_file(const std::string& path, const std::vector<MidiFileEvent>& events);
+
+// A rendered sound file read back with libsndfile.
+struct Sound {
+    int rate = 0;
+    int channels = 0;
+    int format = 0;
+    std::vector<std::vector<float>> samples;  // per channel
+    long long frames() const { return samples.empty() ? 0 : static_cast<long long>(samples[0].size()); }
+};
+Sound read_sound(const std::string& path);
+
+// RMS of one channel from frame `from` up to, not including, `to`.
+double rms(const std::vector<float>& samples, long long from, long long to);
+// Index of the first sample whose magnitude exceeds threshold, or -1.
+long long first_above(const std::vector<float>& samples, float threshold);
+
+// The display text of parameter `name` in the output of --list, or "" when
+// the parameter is not listed.
+std::string listed_display(const std::string& listing, const std::string& name);

@@ -1,0 +1,414 @@
+// The built module, loaded as a host loads it, must neither allocate nor
+// take a lock in processReplacing and processEvents. This executable replaces
+// the global allocation functions (malloc and its family, operator new and
+// delete) and the pthread lock calls with counting ones. The module links the
+// C and C++ libraries dynamically, so its calls, and those the C++ library
+// makes for it, reach these definitions first.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "vst_interface.h"
+
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* p, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+void __libc_free(void* p);
+}
+
+namespace {
+
+// Plain atomics, usable before any constructor has run.
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};  // calls into the allocator, frees included
+std::atomic<long> news{0};         // of them, operator new and delete
+std::atomic<long> locks{0};
+
+void count_allocation()
+{
+    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+void count_new()
+{
+    count_allocation();
+    if (counting.load(std::memory_order_relaxed)) news.fetch_add(1, std::memory_order_relaxed);
+}
+
+void count_lock()
+{
+    if (counting.load(std::memory_order_relaxed)) locks.fetch_add(1, std::memory_order_relaxed);
+}
+
+template <typename Function>
+Function next_definition(const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+void* checked(void* p)
+{
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the C allocator
+
+extern "C" void* malloc(size_t size) noexcept
+{
+    count_allocation();
+    return __libc_malloc(size);
+}
+
+extern "C" void* calloc(size_t count, size_t size) noexcept
+{
+    count_allocation();
+    return __libc_calloc(count, size);
+}
+
+extern "C" void* realloc(void* p, size_t size) noexcept
+{
+    count_allocation();
+    return __libc_realloc(p, size);
+}
+
+extern "C" void* memalign(size_t alignment, size_t size) noexcept
+{
+    count_allocation();
+    return __libc_memalign(alignment, size);
+}
+
+extern "C" void* aligned_alloc(size_t alignment, size_t size) noexcept
+{
+    count_allocation();
+    return __libc_memalign(alignment, size);
+}
+
+extern "C" int posix_memalign(void** out, size_t alignment, size_t size) noexcept
+{
+    count_allocation();
+    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
+    void* p = __libc_memalign(alignment, size);
+    if (!p) return ENOMEM;
+    *out = p;
+    return 0;
+}
+
+extern "C" void free(void* p) noexcept
+{
+    if (p) count_allocation();
+    __libc_free(p);
+}
+
+// ---------------------------------------------------------------- the C++ allocator
+
+void* operator new(size_t size)
+{
+    count_new();
+    return checked(__libc_malloc(size ? size : 1));
+}
+
+void* operator new[](size_t size)
+{
+    count_new();
+    return checked(__libc_malloc(size ? size : 1));
+}
+
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    count_new();
+    return __libc_malloc(size ? size : 1);
+}
+
+void* operator new[](size_t size, const std::nothrow_t&) noexcept
+{
+    count_new();
+    return __libc_malloc(size ? size : 1);
+}
+
+void* operator new(size_t size, std::align_val_t alignment)
+{
+    count_new();
+    return checked(__libc_memalign(static_cast<size_t>(alignment), size ? size : 1));
+}
+
+void* operator new[](size_t size, std::align_val_t alignment)
+{
+    count_new();
+    return checked(__libc_memalign(static_cast<size_t>(alignment), size ? size : 1));
+}
+
+void operator delete(void* p) noexcept
+{
+    if (p) count_new();
+    __libc_free(p);
+}
+
+void operator delete[](void* p) noexcept
+{
+    if (p) count_new();
+    __libc_free(p);
+}
+
+void operator delete(void* p, size_t) noexcept
+{
+    if (p) count_new();
+    __libc_free(p);
+}
+
+void operator delete[](void* p, size_t) noexcept
+{
+    if (p) count_new();
+    __libc_free(p);
+}
+
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    if (p) count_new();
+    __libc_free(p);
+}
+
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+    if (p) count_new();
+    __libc_free(p);
+}
+
+void operator delete(void* p, size_t, std::align_val_t) noexcept
+{
+    if (p) count_new();
+    __libc_free(p);
+}
+
+void operator delete[](void* p, size_t, std::align_val_t) noexcept
+{
+    if (p) count_new();
+    __libc_free(p);
+}
+
+// ---------------------------------------------------------------- locks
+
+extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex) noexcept
+{
+    count_lock();
+    static const auto next = next_definition<int (*)(pthread_mutex_t*)>("pthread_mutex_lock");
+    return next(mutex);
+}
+
+extern "C" int pthread_mutex_trylock(pthread_mutex_t* mutex) noexcept
+{
+    count_lock();
+    static const auto next = next_definition<int (*)(pthread_mutex_t*)>("pthread_mutex_trylock");
+    return next(mutex);
+}
+
+extern "C" int pthread_rwlock_rdlock(pthread_rwlock_t* lock) noexcept
+{
+    count_lock();
+    static const auto next = next_definition<int (*)(pthread_rwlock_t*)>("pthread_rwlock_rdlock");
+    return next(lock);
+}
+
+extern "C" int pthread_rwlock_wrlock(pthread_rwlock_t* lock) noexcept
+{
+    count_lock();
+    static const auto next = next_definition<int (*)(pthread_rwlock_t*)>("pthread_rwlock_wrlock");
+    return next(lock);
+}
+
+namespace {
+
+// Counts what the calls made while it lives do.
+class Counting {
+public:
+    Counting()
+    {
+        allocations = 0;
+        news = 0;
+        locks = 0;
+        counting = true;
+    }
+    ~Counting() { counting = false; }
+    Counting(const Counting&) = delete;
+    Counting& operator=(const Counting&) = delete;
+};
+
+VstIntPtr host_callback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+{
+    if (opcode == audioMasterVersion) return 2400;
+    if (opcode == audioMasterGetSampleRate) return 48000;
+    return 0;
+}
+
+using Entry = AEffect* (*)(audioMasterCallback);
+
+Entry module_entry()
+{
+    static void* const library = dlopen(ORVEK_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    return library ? reinterpret_cast<Entry>(dlsym(library, "VSTPluginMain")) : nullptr;
+}
+
+// A host's event list, built before processing starts.
+class EventList {
+public:
+    void midi(unsigned char status, unsigned char data1, unsigned char data2)
+    {
+        VstMidiEvent e{};
+        e.type = kVstMidiType;
+        e.byteSize = sizeof(VstMidiEvent);
+        e.midiData[0] = static_cast<char>(status);
+        e.midiData[1] = static_cast<char>(data1);
+        e.midiData[2] = static_cast<char>(data2);
+        midi_.push_back(e);
+    }
+
+    void sysex(std::vector<unsigned char> bytes)
+    {
+        VstMidiSysexEvent e{};
+        e.type = kVstSysExType;
+        e.byteSize = sizeof(VstMidiSysexEvent);
+        e.dumpBytes = static_cast<VstInt32>(bytes.size());
+        dumps_.push_back(std::move(bytes));
+        sysex_.push_back(e);
+    }
+
+    VstEvents* events()
+    {
+        for (size_t i = 0; i < sysex_.size(); ++i) sysex_[i].sysexDump = reinterpret_cast<char*>(dumps_[i].data());
+        pointers_.clear();
+        for (VstMidiEvent& e : midi_) pointers_.push_back(reinterpret_cast<VstEvent*>(&e));
+        for (VstMidiSysexEvent& e : sysex_) pointers_.push_back(reinterpret_cast<VstEvent*>(&e));
+        storage_.assign(sizeof(VstEvents) + pointers_.size() * sizeof(VstEvent*), 0);
+        auto* list = reinterpret_cast<VstEvents*>(storage_.data());
+        list->numEvents = static_cast<VstInt32>(pointers_.size());
+        for (size_t i = 0; i < pointers_.size(); ++i) list->events[i] = pointers_[i];
+        return list;
+    }
+
+private:
+    std::vector<VstMidiEvent> midi_;
+    std::vector<VstMidiSysexEvent> sysex_;
+    std::vector<std::vector<unsigned char>> dumps_;
+    std::vector<VstEvent*> pointers_;
+    std::vector<char> storage_;
+};
+
+// Every kind of message a host may send, on several channels. Unknown event
+// types are left out: their diagnostic line is the one allowed exception.
+EventList every_kind_of_event(int round)
+{
+    EventList list;
+    const auto channel = static_cast<unsigned char>(round % 16);
+    const auto value = static_cast<unsigned char>((round * 37) % 128);
+    list.midi(0xB0 | channel, 1, value);  // "Ctrl Value IN (Ctrl 1)"
+    list.midi(0x90 | channel, 60, 100);
+    list.midi(0x80 | channel, 60, 0);
+    list.midi(0x90 | channel, value, 0);
+    list.midi(0xE0 | channel, 0, value);
+    list.midi(0xB0 | channel, 101, 0);  // registered parameter 0: bend range
+    list.midi(0xB0 | channel, 100, 0);
+    list.midi(0xB0 | channel, 6, 12);
+    list.midi(0xB0 | channel, 38, 0);
+    list.midi(0xB0 | channel, 96, 0);
+    list.midi(0xB0 | channel, 97, 0);
+    list.midi(0xB0 | channel, 120, 0);
+    list.midi(0xB0 | channel, 121, 0);
+    list.midi(0xB0 | channel, 123, 0);
+    list.midi(0xA0 | channel, 60, value);
+    list.midi(0xC0 | channel, value, 0);
+    list.midi(0xD0 | channel, value, 0);
+    // A scale/octave tuning, 1-byte form, all channels.
+    list.sysex({0xF0, 0x7F, 0x7F, 0x08, 0x08, 0x03, 0x7F, 0x7F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47,
+                0x48, 0x49, 0x4A, 0x4B, 0xF7});
+    return list;
+}
+
+class RealtimeProcessing : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const Entry entry = module_entry();
+        ASSERT_NE(entry, nullptr) << dlerror();
+        effect_ = entry(host_callback);
+        ASSERT_NE(effect_, nullptr);
+        dispatch(effSetSampleRate, 0, nullptr, 48000.0f);
+        dispatch(effSetBlockSize, max_block);
+        dispatch(effMainsChanged, 1);
+    }
+
+    void TearDown() override
+    {
+        if (effect_) dispatch(effClose);
+    }
+
+    VstIntPtr dispatch(VstInt32 opcode, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f)
+    {
+        return effect_->dispatcher(effect_, opcode, 0, value, ptr, opt);
+    }
+
+    void process(int frames)
+    {
+        float* outputs[2] = {left_.data(), right_.data()};
+        effect_->processReplacing(effect_, nullptr, outputs, frames);
+    }
+
+    static constexpr int max_block = 4096;
+    AEffect* effect_ = nullptr;
+    std::vector<float> left_ = std::vector<float>(max_block), right_ = std::vector<float>(max_block);
+};
+
+TEST_F(RealtimeProcessing, TheCountersSeeTheModulesAllocations)
+{
+    const Entry entry = module_entry();
+    AEffect* other = nullptr;
+    {
+        const Counting counter;
+        other = entry(host_callback);
+    }
+    ASSERT_NE(other, nullptr);
+    EXPECT_GT(allocations.load(), 0);
+    EXPECT_GT(news.load(), 0) << "the module's operator new does not reach this executable";
+    other->dispatcher(other, effClose, 0, 0, nullptr, 0.0f);
+}
+
+TEST_F(RealtimeProcessing, NeitherAllocatesNorLocksWhileProcessing)
+{
+    // The longest block first: scratch buffers may grow once for it.
+    process(max_block);
+
+    std::vector<EventList> rounds;
+    for (int round = 0; round < 64; ++round) rounds.push_back(every_kind_of_event(round));
+    std::vector<VstEvents*> events;
+    for (EventList& list : rounds) events.push_back(list.events());
+    static constexpr int block_sizes[] = {64, 1, 32, 256, 0, 1024, 7, 4096, 100};
+
+    long allocations_seen = 0, locks_seen = 0;
+    for (int round = 0; round < 64; ++round) {
+        // A host thread moves every parameter between blocks.
+        for (VstInt32 p = 0; p < effect_->numParams; ++p)
+            effect_->setParameter(effect_, p, static_cast<float>((round * 7 + p * 3) % 11) / 10.0f);
+        {
+            const Counting counter;
+            dispatch(effProcessEvents, 0, events[static_cast<size_t>(round)]);
+            process(block_sizes[round % 9]);
+            allocations_seen += allocations.load();
+            locks_seen += locks.load();
+        }
+    }
+    EXPECT_EQ(allocations_seen, 0);
+    EXPECT_EQ(locks_seen, 0);
+}
+
+}  // namespace
