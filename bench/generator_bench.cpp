@@ -138,9 +138,11 @@ void render_side_by_side(Scenario scenario, int block, const Render (&sides)[2],
     }
 }
 
-void report(benchmark::State& state, const char* const (&names)[2], const double (&ns)[2])
+void report(benchmark::State& state, int block, const char* const (&names)[2], const double (&ns)[2])
 {
-    const double frames = static_cast<double>(frames_per_run) * static_cast<double>(state.iterations());
+    // Whole blocks: the last one may reach past the 10 s.
+    const long blocks = (frames_per_run + block - 1) / block;
+    const double frames = static_cast<double>(blocks * block) * static_cast<double>(state.iterations());
     for (int side = 0; side < 2; ++side) {
         state.counters[std::string(names[side]) + "_ns_per_frame"] = ns[side] / frames;
         state.counters[std::string(names[side]) + "_realtime_factor"] = frames / rate / (ns[side] * 1e-9);
@@ -175,7 +177,7 @@ void scenario_benchmark(benchmark::State& state, Scenario scenario, int block)
         optimised->init(rate);
         render_side_by_side(scenario, block, sides, ns);
     }
-    report(state, {"straightforward", "compute"}, ns);
+    report(state, block, {"straightforward", "compute"}, ns);
     state.counters["speedup"] = ns[0] / ns[1];
 }
 
@@ -239,7 +241,7 @@ void shell_benchmark(benchmark::State& state, int block)
         render_side_by_side(Scenario::held_note, block, sides, ns);
     }
     effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
-    report(state, {"processReplacing", "compute"}, ns);
+    report(state, block, {"processReplacing", "compute"}, ns);
     state.counters["shell_overhead_percent"] = (ns[0] / ns[1] - 1.0) * 100.0;
 }
 
@@ -249,8 +251,24 @@ size_t heap_in_use()
     return info.uordblks + info.hblkhd;
 }
 
-// Creates and deletes one instance per iteration and reports the heap bytes
-// it holds while the host's processing is switched on, and the object sizes.
+// The heap bytes that the process's first instance holds: it also builds the
+// metadata store, which stays. Measured before any benchmark runs.
+size_t first_instance_heap = 0;
+
+void measure_first_instance()
+{
+    const Entry entry = module_entry();
+    if (!entry) return;
+    const size_t before = heap_in_use();
+    AEffect* first = entry(host_callback);
+    first_instance_heap = heap_in_use() - before;
+    first->dispatcher(first, effClose, 0, 0, nullptr, 0.0f);
+}
+
+// The heap bytes that one instance holds while the host's processing is
+// switched on, and the object sizes. Averaged over 64 live instances:
+// the allocator's caches of freed blocks count as in use, and would blur
+// the figure of one instance.
 void instance_memory(benchmark::State& state)
 {
     const Entry entry = module_entry();
@@ -260,23 +278,23 @@ void instance_memory(benchmark::State& state)
     }
     std::vector<float> left(1024), right(1024);
     float* outputs[2] = {left.data(), right.data()};
-    const auto heap_of_one_instance = [&] {
+    std::vector<AEffect*> instances(64);
+    const auto heap_per_instance = [&] {
         const size_t before = heap_in_use();
-        AEffect* effect = entry(host_callback);
-        effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
-        effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
-        effect->processReplacing(effect, nullptr, outputs, 1024);
-        const size_t bytes = heap_in_use() - before;
-        effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+        for (AEffect*& effect : instances) {
+            effect = entry(host_callback);
+            effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
+            effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+            effect->processReplacing(effect, nullptr, outputs, 1024);
+        }
+        const double bytes = static_cast<double>(heap_in_use() - before) / static_cast<double>(instances.size());
+        for (AEffect* effect : instances) effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
         return bytes;
     };
-    // The first instance of the process also builds the metadata store, which
-    // stays; unless another benchmark ran first.
-    static const size_t first_instance = heap_of_one_instance();
-    size_t heap = 0;
-    for (auto _ : state) heap = heap_of_one_instance();
-    state.counters["heap_bytes"] = static_cast<double>(heap);
-    state.counters["first_instance_heap_bytes"] = static_cast<double>(first_instance);
+    double heap = 0.0;
+    for (auto _ : state) heap = heap_per_instance();
+    state.counters["heap_bytes"] = heap;
+    state.counters["first_instance_heap_bytes"] = static_cast<double>(first_instance_heap);
     state.counters["sizeof_mydsp"] = sizeof(mydsp);
     state.counters["sizeof_engine"] = sizeof(VSTPlugin);
     state.counters["sizeof_wrapper"] = sizeof(VSTWrapper);
@@ -286,6 +304,7 @@ void instance_memory(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
+    measure_first_instance();
     for (Scenario s : {Scenario::held_note, Scenario::pattern, Scenario::automation})
         for (int block : block_sizes)
             benchmark::RegisterBenchmark((std::string(scenario_name(s)) + "/" + std::to_string(block)).c_str(),
@@ -294,7 +313,7 @@ int main(int argc, char** argv)
     for (int block : block_sizes)
         benchmark::RegisterBenchmark(("shell/" + std::to_string(block)).c_str(), shell_benchmark, block)
             ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("instance/memory", instance_memory)->Iterations(10);
+    benchmark::RegisterBenchmark("instance/memory", instance_memory)->Iterations(4);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -49,12 +49,12 @@ def main(path):
         if r:
             print(f"| {block} | {r['processReplacing_ns_per_frame']:.1f} | {r['compute_ns_per_frame']:.1f} | "
                   f"{r['processReplacing_realtime_factor']:.0f} | {r['shell_overhead_percent']:+.2f} % |")
-    memory = m.get("instance/memory/iterations:10")
+    memory = m.get("instance/memory/iterations:4")
     if memory:
         print()
         print(f"sizeof(mydsp) {memory['sizeof_mydsp']:.0f} B, sizeof(VSTPlugin) {memory['sizeof_engine']:.0f} B, "
               f"sizeof(VSTWrapper) {memory['sizeof_wrapper']:.0f} B; heap of one instance "
-              f"{memory['heap_bytes']:.0f} B (the first in the process: "
+              f"{memory['heap_bytes']:.0f} B (the first in the process: about "
               f"{memory['first_instance_heap_bytes']:.0f} B, with the process-wide metadata store)")
     reps = sorted({v["repetitions"] for v in m.values()})
     print()

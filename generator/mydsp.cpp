@@ -33,7 +33,8 @@ constexpr float smoothing_pole = 0.999f;
 constexpr float smoothing_gain = 0.001f;
 
 // compute runs its chain in passes over up to this many frames at a time;
-// the values handed from pass to pass live on the stack (about 5 KB).
+// the values handed from pass to pass live on the stack (compute's frame is
+// about 6 KB).
 constexpr int chunk_frames = 64;
 
 // Both channels' values of one frame, in the lanes of one vector: the two

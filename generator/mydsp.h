@@ -96,7 +96,8 @@ public:
     mydsp* clone() override;
     void metadata(Meta* m) override;
     // Control cells are read once, at the start of the block; inputs unused.
-    // Audio thread: allocates nothing, takes no locks.
+    // Audio thread: allocates nothing, takes no locks, uses about 6 KB of
+    // stack.
     void compute(int count, float** inputs, float** outputs) override;
     using dsp::compute;
     int getInputRate(int channel) override;

@@ -7,6 +7,9 @@ build=${BUILD_DIR:-$top/build-tests}
 jobs=$(nproc); [ "$jobs" -gt 4 ] && jobs=4
 
 "$top/scripts/install-deps.sh" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" || fail "missing packages"
+# Optional: without the workstation its test is skipped, with a message.
+"$top/scripts/install-deps.sh" "${WORKSTATION_PACKAGES[@]}" \
+  || echo "note: ${WORKSTATION_PACKAGES[*]} is not installed; the workstation test will be skipped" >&2
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEK_BUILD_TESTS=ON >/dev/null \
   || fail "configuring the build failed"
 cmake --build "$build" -j"$jobs" || fail "building failed"

@@ -276,9 +276,9 @@ TEST_P(GeneratorEquivalence, MatchesTheStraightforwardEvaluationBitForBit)
             reference.controls[c] = controls[c];
         }
 
-        // Sentinels past the block catch a write beyond count.
-        std::fill(left.begin(), left.end(), 7.0f);
-        std::fill(right.begin(), right.end(), 7.0f);
+        // Sentinels: a write past count shows in the frame after the block.
+        std::fill_n(left.begin(), n + 1, 7.0f);
+        std::fill_n(right.begin(), n + 1, 7.0f);
         float* outputs[2] = {left.data(), right.data()};
         optimised->compute(n, nullptr, outputs);
         reference.compute(n, ref_left.data(), ref_right.data());
