@@ -88,9 +88,9 @@ void VSTWrapper::processReplacing(float** inputs, float** outputs, VstInt32 fram
 VstInt32 VSTWrapper::processEvents(VstEvents* events)
 {
     if (!events) return 1;
-    // The host's list holds numEvents pointers from the member `events` on;
-    // its declared length of 2 is only the start, so it is not indexed as
-    // an array of two.
+    // The list holds numEvents pointers from the member `events` on; that
+    // member's declared length of 2 is only a placeholder, so it is not
+    // indexed as an array (past [1] that is undefined behaviour).
     VstEvent* const* const list = reinterpret_cast<VstEvent* const*>(
         reinterpret_cast<const char*>(events) + offsetof(VstEvents, events));
     for (VstInt32 i = 0; i < events->numEvents; ++i) {

@@ -77,11 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 if (host.has_voices())
                     host.effect->setParameter(host.effect, host.port_count(), static_cast<float>(in.byte()) / 255.0f);
                 break;
-            case 1:
+            case 1: {  // processing off and on again, at a usual rate or any
                 host.deliver();
                 host.stop();
-                host.start(fuzz::sample_rates[in.byte() & 1]);
+                const float rate = op & 0x20 ? in.any_float() : fuzz::sample_rates[in.byte() & 1];
+                host.start(rate);
                 break;
+            }
             case 2: {  // neither MIDI (1) nor system-exclusive (6)
                 const VstInt32 type = 2 + in.byte() % 7;
                 host.events().other(type >= 6 ? type + 1 : type);

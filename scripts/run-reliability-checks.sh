@@ -57,7 +57,7 @@ if configure "$asan_build" -DORVEK_SANITIZE=address,undefined -DORVEK_BUILD_TEST
     ctest --test-dir "$asan_build" -j"$jobs" -E 'Workstation' --output-on-failure </dev/null \
     >"$asan_build/ctest.log" 2>&1
   status=$?
-  tail -n 3 "$asan_build/ctest.log"
+  grep -E 'tests passed|Total Test time' "$asan_build/ctest.log"
   [ $status -ne 0 ] && grep -E '\(Failed\)|\(Timeout\)|ERROR: |runtime error' "$asan_build/ctest.log" | head -n 40
   record "asan+ubsan tests" $status "$(grep -E 'tests passed' "$asan_build/ctest.log")"
 else
@@ -73,7 +73,7 @@ if configure "$tsan_build" -DORVEK_SANITIZE=thread -DORVEK_BUILD_TESTS=ON \
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --test-dir "$tsan_build" -R 'Concurrent' --output-on-failure </dev/null >"$tsan_build/ctest.log" 2>&1
   status=$?
-  tail -n 3 "$tsan_build/ctest.log"
+  grep -E 'tests passed|Total Test time' "$tsan_build/ctest.log"
   [ $status -ne 0 ] && grep -E -A20 'WARNING: ThreadSanitizer|\(Failed\)' "$tsan_build/ctest.log" | head -n 60
   record "tsan concurrency tests" $status "$(grep -E 'tests passed' "$tsan_build/ctest.log")"
 else
