@@ -221,6 +221,14 @@ struct VstEvents {
     VstEvent* events[2];
 };
 
+// The list's numEvents pointers. They start at the member `events`, whose
+// declared length of 2 is only a placeholder: indexing it past [1] would be
+// undefined, so both sides reach the pointers through this address.
+inline VstEvent** vstEventList(VstEvents* events)
+{
+    return reinterpret_cast<VstEvent**>(reinterpret_cast<char*>(events) + offsetof(VstEvents, events));
+}
+
 enum VstMidiEventFlags : VstInt32 {
     kVstMidiEventIsRealtime = 1 << 0,
 };

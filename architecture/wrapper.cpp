@@ -1,7 +1,6 @@
 #include "wrapper.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,11 +87,7 @@ void VSTWrapper::processReplacing(float** inputs, float** outputs, VstInt32 fram
 VstInt32 VSTWrapper::processEvents(VstEvents* events)
 {
     if (!events) return 1;
-    // The list holds numEvents pointers from the member `events` on; that
-    // member's declared length of 2 is only a placeholder, so it is not
-    // indexed as an array (past [1] that is undefined behaviour).
-    VstEvent* const* const list = reinterpret_cast<VstEvent* const*>(
-        reinterpret_cast<const char*>(events) + offsetof(VstEvents, events));
+    VstEvent* const* const list = vstEventList(events);
     for (VstInt32 i = 0; i < events->numEvents; ++i) {
         VstEvent* event = list[i];
         if (!event) continue;

@@ -35,7 +35,8 @@ public:
     void getParameterDisplay(VstInt32 index, char* text) override;
     void getParameterName(VstInt32 index, char* text) override;
 
-    // main thread, never while processing
+    // any thread but the audio thread, one program or chunk call at a time;
+    // the values reach the sound at the next block
     void setProgram(VstInt32 program) override;
     void setProgramName(char* name) override;
     void getProgramName(char* name) override;

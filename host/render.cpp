@@ -63,7 +63,7 @@ public:
         list->numEvents = static_cast<VstInt32>(count);
         for (size_t i = 0; i < count; ++i) {
             const auto [sysex, at] = order_[i];
-            list->events[i] = sysex ? reinterpret_cast<VstEvent*>(&sysex_[at]) : reinterpret_cast<VstEvent*>(&midi_[at]);
+            vstEventList(list)[i] = sysex ? reinterpret_cast<VstEvent*>(&sysex_[at]) : reinterpret_cast<VstEvent*>(&midi_[at]);
         }
         return *list;
     }

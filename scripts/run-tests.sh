@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test.
+# Builds everything and runs every test, then the reliability checks.
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/scripts/common.sh"
@@ -14,4 +14,7 @@ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEK_BUILD_TEST
   || fail "configuring the build failed"
 cmake --build "$build" -j"$jobs" || fail "building failed"
 ctest --test-dir "$build" --output-on-failure -j"$jobs" </dev/null || fail "some tests failed"
+# The same tests under the sanitizers, the concurrency tests under
+# ThreadSanitizer, and every fuzz target for a bounded time.
+bash "$top/scripts/run-reliability-checks.sh" </dev/null || fail "the reliability checks failed"
 echo "all tests passed"

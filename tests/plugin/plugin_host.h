@@ -102,7 +102,7 @@ public:
         std::vector<char> storage(sizeof(VstEvents) + list.size() * sizeof(VstEvent*));
         auto* events = reinterpret_cast<VstEvents*>(storage.data());
         events->numEvents = static_cast<VstInt32>(list.size());
-        for (size_t i = 0; i < list.size(); ++i) events->events[i] = list[i];
+        for (size_t i = 0; i < list.size(); ++i) vstEventList(events)[i] = list[i];
         dispatch(effProcessEvents, 0, 0, events);
     }
     void midi(unsigned char status, unsigned char data1, unsigned char data2)

@@ -293,7 +293,7 @@ public:
         storage_.assign(sizeof(VstEvents) + pointers_.size() * sizeof(VstEvent*), 0);
         auto* list = reinterpret_cast<VstEvents*>(storage_.data());
         list->numEvents = static_cast<VstInt32>(pointers_.size());
-        for (size_t i = 0; i < pointers_.size(); ++i) list->events[i] = pointers_[i];
+        for (size_t i = 0; i < pointers_.size(); ++i) vstEventList(list)[i] = pointers_[i];
         return list;
     }
 
