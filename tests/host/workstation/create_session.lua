@@ -27,8 +27,10 @@ if not info then fail("Ardour does not list Morvandel_42qx") end
 print(string.format("plugin name=%s audio_in=%d audio_out=%d midi_in=%d id=%s", info.name,
   info.n_inputs:n_audio(), info.n_outputs:n_audio(), info.n_inputs:n_midi(), info.unique_id))
 
+-- Not strict I/O: with it, Ardour 7 registers the track's outputs twice
+-- and aborts on machines with one or two processors.
 local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
-  ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, info, nil, nil, 1, "Synth",
+  ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), false, info, nil, nil, 1, "Synth",
   ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)
 if tracks:size() ~= 1 then fail("no MIDI track") end
 local instrument = tracks:front():nth_plugin(0)
