@@ -37,7 +37,9 @@ configure() {  # build dir, extra cmake arguments...
 
 # ---- AddressSanitizer and UndefinedBehaviorSanitizer: every test ----
 # The workstation test loads the module into a real workstation, which is
-# not built with the sanitizers; it runs in the normal test run.
+# not built with the sanitizers, and the exhaustive check of the compressor's
+# quiet levels tests the C library over 10^9 floats, which the sanitizers
+# only slow down; both run in the normal test run.
 supp=$asan_build/lsan.supp
 mkdir -p "$asan_build"
 cat >"$supp" <<'EOF'
@@ -54,7 +56,7 @@ if configure "$asan_build" -DORVEK_SANITIZE=address,undefined -DORVEK_BUILD_TEST
   ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1 \
   LSAN_OPTIONS=suppressions=$supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$asan_build" -j"$jobs" -E 'Workstation' --output-on-failure </dev/null \
+    ctest --test-dir "$asan_build" -j"$jobs" -E 'Workstation|CompressorQuietLevel.EveryQuieterLevel' --output-on-failure </dev/null \
     >"$asan_build/ctest.log" 2>&1
   status=$?
   grep -E 'tests passed|Total Test time' "$asan_build/ctest.log"
