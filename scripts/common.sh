@@ -3,7 +3,7 @@
 # libsmf and cairo: the command-line host reads MIDI files and draws the
 # picture of a render.
 BUILD_PACKAGES=(g++ cmake make pkg-config libboost-dev libsndfile1-dev libsmf-dev libcairo2-dev)
-TEST_PACKAGES=(libgtest-dev libgmock-dev)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev)
 # clang with its sanitizer and libFuzzer runtimes, for the fuzz targets.
 RELIABILITY_PACKAGES=(clang libclang-rt-14-dev)
 # The workstation the Ardour test drives; the test is skipped without it.

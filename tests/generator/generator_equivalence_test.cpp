@@ -17,42 +17,12 @@
 #endif
 
 #include "mydsp.h"
+#include "control_cells.h"
 #include "reference_generator.h"
 
 namespace {
 
 using control_values = float[reference_generator::control_count];
-
-// The generator's control cells, found by label through its description.
-class ControlCells : public UI {
-public:
-    explicit ControlCells(mydsp& g) { g.buildUserInterface(this); }
-
-    float* cell(int control) const { return cells_[control]; }
-
-    void openTabBox(const char*) override {}
-    void openHorizontalBox(const char*) override {}
-    void openVerticalBox(const char*) override {}
-    void closeBox() override {}
-    void addButton(const char* label, float* cell) override { add(label, cell); }
-    void addCheckButton(const char* label, float* cell) override { add(label, cell); }
-    void addVerticalSlider(const char* label, float* cell, float, float, float, float) override { add(label, cell); }
-    void addHorizontalSlider(const char* label, float* cell, float, float, float, float) override { add(label, cell); }
-    void addNumEntry(const char* label, float* cell, float, float, float, float) override { add(label, cell); }
-    void addHorizontalBargraph(const char*, float*, float, float) override {}
-    void addVerticalBargraph(const char*, float*, float, float) override {}
-    void addSoundfile(const char*, const char*, Soundfile**) override {}
-    void declare(float*, const char*, const char*) override {}
-
-private:
-    void add(const char* label, float* cell)
-    {
-        for (int c = 0; c < reference_generator::control_count; ++c)
-            if (std::strcmp(label, reference_generator::labels[c]) == 0) cells_[c] = cell;
-    }
-
-    float* cells_[reference_generator::control_count] = {};
-};
 
 // Equal bits, or both NaN. Which NaN an operation on two NaNs gives depends
 // on the order of its operands, and for a commutative operation the compiler
