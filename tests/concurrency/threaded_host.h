@@ -66,11 +66,7 @@ public:
         std::vector<unsigned char> storage(offsetof(VstEvents, events) + midi.size() * sizeof(VstEvent*));
         auto* list = reinterpret_cast<VstEvents*>(storage.data());
         list->numEvents = static_cast<VstInt32>(midi.size());
-        for (size_t i = 0; i < midi.size(); ++i) {
-            auto* event = reinterpret_cast<VstEvent*>(&midi[i]);
-            std::memcpy(storage.data() + offsetof(VstEvents, events) + i * sizeof(VstEvent*), &event,
-                        sizeof event);
-        }
+        for (size_t i = 0; i < midi.size(); ++i) vstEventList(list)[i] = reinterpret_cast<VstEvent*>(&midi[i]);
         dispatch(effProcessEvents, 0, 0, list);
         float* outputs[2] = {left.data(), right.data()};
         effect->processReplacing(effect, nullptr, outputs, static_cast<VstInt32>(left.size()));
