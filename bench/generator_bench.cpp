@@ -27,6 +27,7 @@
 #include "control_cells.h"
 #include "reference_generator.h"
 #include "vst_interface.h"
+#include "engine.h"
 #include "wrapper.h"
 
 namespace {

@@ -194,7 +194,7 @@ public:
     {
         return *static_cast<VSTWrapper*>(static_cast<AudioEffect*>(effect->object));
     }
-    VSTPlugin& engine() const { return *wrapper().plugin; }
+    const VSTPlugin& engine() const { return wrapper().instrument->engine_state(); }
     bool has_voices() const { return engine().voice_limit > 0; }
     VstInt32 parameters() const { return effect->numParams; }
     VstInt32 port_count() const { return engine().ui[0]->port_count; }

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The format-neutral instrument: everything a plug-in front end needs, in
+// plain C++ types. It owns the engine; a front end translates its format's
+// calls into these and never sees the engine.
+//
+// Parameter index space: the generator's controls 0 .. k-1 (in their
+// declaration order), then, with voices, "polyphony" (k) and, with at least
+// one tuning file, "tuning" (k+1).
+
+class VSTPlugin;
+
+enum class ParameterKind { slider, button, check_button, integer, list };
+
+struct ParameterInfo {
+    std::string name;    // as the generator labels it
+    std::string unit;    // empty when the control declares none
+    std::string symbol;  // a C identifier, unique within the plug-in, stable
+    float min;
+    float max;
+    float step;          // 0: continuous
+    float init;
+    ParameterKind kind;
+    bool output;         // written by the generator, only read by a host
+};
+
+class Instrument {
+public:
+    // [main-thread] The instance at `rate` Hz, switched off.
+    explicit Instrument(double rate);
+    ~Instrument();
+    Instrument(const Instrument&) = delete;
+    Instrument& operator=(const Instrument&) = delete;
+
+    // [any-thread] The number of parameters an instance will have, known
+    // before one is made.
+    static int declared_parameter_count();
+    // [any-thread] The generator's metadata: "name" (default "mydsp"),
+    // "author", "description" and "version" (default "0.0").
+    static const char* name();
+    static const char* vendor();
+    static const char* product();
+    static const char* version();
+
+    // [any-thread]
+    int num_inputs() const;
+    int num_outputs() const;
+    bool has_voices() const;
+    int parameter_count() const { return static_cast<int>(parameters.size()); }
+    bool is_parameter(int index) const { return index >= 0 && index < parameter_count(); }
+    // index must be a parameter.
+    const ParameterInfo& parameter(int index) const { return parameters[static_cast<size_t>(index)]; }
+
+    // [any-thread] one atomic store, picked up at the next block. Values
+    // that are not numbers change nothing; indices that are not parameters
+    // change nothing (and text answers false).
+    void set_normalised(int index, float x);
+    // A decimal number as typed: quantised to the control's steps and limited
+    // to its range. A null text answers true and changes nothing.
+    bool set_from_text(int index, const char* text);
+    // A value in the control's own units, by the same rules as typed text.
+    bool set_value(int index, double value);
+    // [any-thread]
+    float normalised(int index) const;
+    float value(int index) const;
+    // The display text (at most size - 1 characters, always terminated);
+    // empty for an index that is not a parameter.
+    void display(int index, char* text, size_t size) const;
+
+    // [main-thread] one state call at a time, never while processing. The
+    // state: the control values in parameter order, then, with voices, the
+    // polyphony and the tuning number; 32-bit floats in the processor's byte
+    // order.
+    size_t state_size() const;
+    // Fills state_size() bytes.
+    void save_state(float* values) const;
+    // values holds state_size() bytes. Values reach the sound at the next
+    // block; stored values come back as they were stored.
+    void restore_state(const float* values);
+
+    // [main-thread] never while processing
+    void activate(double rate, int max_block);
+    void deactivate();
+    void set_rate(double rate);
+    // The largest block the host announces; processing it allocates nothing.
+    void set_max_block(int frames);
+
+    // [audio-thread] while processing: the events of the coming block, in
+    // order; begin_events first.
+    void begin_events();
+    // A MIDI channel message of `size` bytes (status first; missing bytes
+    // read as 0).
+    void receive_midi(const unsigned char* bytes, int size);
+    void receive_sysex(const unsigned char* data, int size);
+    // The one diagnostic line, for an event of a type no front end knows.
+    void report_unknown_event(int type) const;
+    // Renders frames (a negative count renders nothing); answers whether the
+    // host must re-read the parameters.
+    bool process(int frames, float** inputs, float** outputs);
+
+    // [any-thread] The engine, for tests and fuzz targets that check its
+    // invariants; front ends never use it.
+    const VSTPlugin& engine_state() const { return *engine; }
+
+private:
+    // Parameter kinds of the index space.
+    bool is_control(int index) const { return index >= 0 && index < control_count; }
+    bool is_polyphony(int index) const;
+    bool is_tuning(int index) const;
+    void build_parameter_list();
+
+    std::unique_ptr<VSTPlugin> engine;
+    int32_t control_count;
+    std::vector<ParameterInfo> parameters;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Stable symbols for parameter names: lower-case C identifiers ("Low Pass
+// Freq" -> "low_pass_freq"), a name that gives none becoming "parameter", a
+// leading digit getting "p_" before it; a symbol already taken gets "_2",
+// "_3", ... in list order.
+std::vector<std::string> parameter_symbols(const std::vector<std::string>& names);

@@ -1,0 +1,159 @@
+// The parameter list and its conversions: control values in their own units
+// (quantised to their steps), "polyphony" as a voice count and "tuning" as a
+// tuning number.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "atomic_cell.h"
+#include "engine.h"
+#include "fatal_check.h"
+#include "host_text.h"
+#include "instrument.h"
+#include "parameter_mapping.h"
+#include "parameter_symbols.h"
+
+namespace {
+
+// The element of control parameter index, checked against the tables.
+const ui_elem_record_t& control_element(const VSTPlugin* plugin, int index)
+{
+    const int32_t j = plugin->ctrls[index];
+    ORVEK_CHECK(index == plugin->ui[0]->elems[j].port);
+    return plugin->ui[0]->elems[j];
+}
+
+ControlRange range_of(const ui_elem_record_t& e) { return ControlRange{e.min, e.max, e.step}; }
+
+ParameterKind kind_of(ui_elem_type_t kind)
+{
+    if (kind == ui_button) return ParameterKind::button;
+    if (kind == ui_check_button) return ParameterKind::check_button;
+    return ParameterKind::slider;
+}
+
+}  // namespace
+
+bool Instrument::is_polyphony(int index) const { return index == control_count && has_voices(); }
+
+bool Instrument::is_tuning(int index) const
+{
+    return index == control_count + 1 && has_voices() && load_cell(VSTPlugin::n_tunings) > 0;
+}
+
+void Instrument::build_parameter_list()
+{
+    for (int p = 0; p < control_count; ++p) {
+        const ui_elem_record_t& e = control_element(engine.get(), p);
+        const char* unit = engine->units[p];
+        parameters.push_back(ParameterInfo{e.label ? e.label : "", unit ? unit : "", "", e.min, e.max, e.step,
+                                           e.init, kind_of(e.kind), is_output_control(e.kind)});
+    }
+    if (has_voices()) {
+        const auto voices = static_cast<float>(engine->voice_limit);
+        parameters.push_back(ParameterInfo{"polyphony", "", "", 1.0f, voices, 1.0f,
+                                           static_cast<float>(engine->voice_limit / 2), ParameterKind::integer,
+                                           false});
+        if (is_tuning(control_count + 1)) {
+            const auto tunings = static_cast<float>(load_cell(VSTPlugin::n_tunings));
+            parameters.push_back(
+                ParameterInfo{"tuning", "", "", 0.0f, tunings, 1.0f, 0.0f, ParameterKind::list, false});
+        }
+    }
+    std::vector<std::string> names;
+    for (const ParameterInfo& info : parameters) names.push_back(info.name);
+    const std::vector<std::string> symbols = parameter_symbols(names);
+    for (size_t i = 0; i < parameters.size(); ++i) parameters[i].symbol = symbols[i];
+}
+
+float Instrument::value(int index) const
+{
+    if (is_control(index)) return load_cell(engine->ports[index]);
+    if (is_polyphony(index)) return static_cast<float>(load_cell(engine->polyphony));
+    if (is_tuning(index)) return static_cast<float>(load_cell(engine->current_tuning));
+    return 0.0f;
+}
+
+float Instrument::normalised(int index) const
+{
+    if (is_control(index))
+        return normalised_from_control_value(range_of(control_element(engine.get(), index)),
+                                             load_cell(engine->ports[index]));
+    if (is_polyphony(index))
+        return static_cast<float>(load_cell(engine->polyphony)) / static_cast<float>(engine->voice_limit);
+    if (is_tuning(index))
+        return static_cast<float>(load_cell(engine->current_tuning)) /
+               static_cast<float>(VSTPlugin::mts->entries.size());
+    return 0.0f;
+}
+
+void Instrument::set_normalised(int index, float x)
+{
+    if (!std::isfinite(x)) return;  // never let NaN or infinity reach the generator
+    if (is_control(index)) {
+        const float v = control_value_from_normalised(range_of(control_element(engine.get(), index)), x);
+        if (std::isfinite(v)) store_cell(engine->ports[index], v);
+    } else if (is_polyphony(index)) {
+        const int voices = round_half_away(static_cast<float>(engine->voice_limit) * x);
+        store_cell(engine->polyphony, std::max(voices, 1));
+    } else if (is_tuning(index)) {
+        engine->select_tuning(round_half_away(static_cast<float>(load_cell(VSTPlugin::n_tunings)) * x));
+    }
+}
+
+bool Instrument::set_from_text(int index, const char* text)
+{
+    if (!text) return true;
+    if (is_control(index)) {
+        float v;
+        if (!control_value_from_text(range_of(control_element(engine.get(), index)), text, &v)) return false;
+        store_cell(engine->ports[index], v);
+        return true;
+    }
+    if (is_polyphony(index)) {
+        store_cell(engine->polyphony, std::clamp(text_to_int(text), 1, static_cast<int>(engine->voice_limit)));
+        return true;
+    }
+    if (is_tuning(index)) {
+        engine->select_tuning(text_to_int(text));
+        return true;
+    }
+    return false;
+}
+
+bool Instrument::set_value(int index, double value)
+{
+    if (is_control(index)) {
+        float v;
+        if (!control_value_from_typed(range_of(control_element(engine.get(), index)), value, &v)) return false;
+        store_cell(engine->ports[index], v);
+        return true;
+    }
+    if (!std::isfinite(value)) return false;
+    const int whole = truncate_to_int(value);
+    if (is_polyphony(index)) {
+        store_cell(engine->polyphony, std::clamp(whole, 1, static_cast<int>(engine->voice_limit)));
+        return true;
+    }
+    if (is_tuning(index)) {
+        engine->select_tuning(whole);
+        return true;
+    }
+    return false;
+}
+
+void Instrument::display(int index, char* text, size_t size) const
+{
+    if (size == 0) return;
+    text[0] = '\0';
+    if (is_control(index)) {
+        std::snprintf(text, size, "%0.5g", static_cast<double>(load_cell(engine->ports[index])));
+    } else if (is_polyphony(index)) {
+        std::snprintf(text, size, "%d voices", static_cast<int>(load_cell(engine->polyphony)));
+    } else if (is_tuning(index)) {
+        const int t = load_cell(engine->current_tuning);
+        const char* tuning_name = t > 0 ? VSTPlugin::mts->entries[static_cast<size_t>(t - 1)].name : "default";
+        std::snprintf(text, size, "%d %s", t, tuning_name);
+    }
+}

@@ -1,0 +1,119 @@
+#include "engine.h"
+
+#include <algorithm>
+
+#include "fatal_check.h"
+#include "generator_factory.h"
+#include "host_text.h"
+#include "metadata.h"
+
+int32_t VSTPlugin::n_tunings = 0;
+MTSTunings* VSTPlugin::mts = nullptr;
+
+MTSTunings* VSTPlugin::load_sysex_data()
+{
+    // One scan per process, published only once complete; freed when the
+    // module is unloaded.
+    static const std::unique_ptr<MTSTunings> collection = [] {
+        std::unique_ptr<MTSTunings> scanned(scan_tuning_directories());
+        __atomic_store_n(&n_tunings, static_cast<int32_t>(scanned->entries.size()), __ATOMIC_RELEASE);
+        __atomic_store_n(&mts, scanned.get(), __ATOMIC_RELEASE);
+        return scanned;
+    }();
+    return collection.get();
+}
+
+int VSTPlugin::declared_voices()
+{
+    return std::clamp(text_to_int(meta_get("nvoices", "0")), 0, max_voices);
+}
+
+int VSTPlugin::numControls()
+{
+    const int voices = declared_voices();
+    std::unique_ptr<::dsp> generator(make_generator());
+    VSTUI collector(voices);
+    generator->buildUserInterface(&collector);
+    int count = collector.port_count;
+    if (voices > 0) {
+        ++count;  // "polyphony"
+        if (load_sysex_data()->entries.size() > 0) ++count;  // "tuning"
+    }
+    return count;
+}
+
+VSTPlugin::VSTPlugin(int voice_limit_arg, int srate_arg)
+    : voice_limit(std::clamp(voice_limit_arg, 0, max_voices)),
+      n_instances(std::max(voice_limit, 1)),
+      nvoices(voice_limit),
+      running(false),
+      display_changed(false),
+      srate(srate_arg),
+      polyphony(voice_limit / 2),
+      current_tuning(0),
+      n_inctrls(0),
+      n_outctrls(0),
+      freq_elem(-1),
+      gain_elem(-1),
+      gate_elem(-1),
+      outbuf_len(0)
+{
+    metadata_store();
+    if (voice_limit >= 1) {
+        vd = std::make_unique<VoiceData>(voice_limit);
+        load_sysex_data();
+    }
+
+    for (int i = 0; i < n_instances; ++i) {
+        dsp.add(make_generator());
+        ui.add(new VSTUI(voice_limit));
+        dsp[i]->init(srate);
+        dsp[i]->buildUserInterface(ui[i]);
+    }
+
+    allocate_tables(ui[0]->port_count);
+    scan_elements();
+
+    if (voice_limit >= 1) {
+        const int n = dsp[0]->getNumInputs();
+        const int m = dsp[0]->getNumOutputs();
+        outbuf_len = 512;
+        outbuf.allocate(m, outbuf_len);
+        ORVEK_CHECK(m == 0 || outbuf);
+        for (int i = 0; i < m; ++i) ORVEK_CHECK(outbuf[i]);
+        inbuf.allocate(n, 1);
+        ORVEK_CHECK(n == 0 || inbuf);
+        for (int i = 0; i < n; ++i) ORVEK_CHECK(inbuf[i]);
+    }
+}
+
+VSTPlugin::~VSTPlugin() = default;
+
+void VSTPlugin::reset(int rate)
+{
+    srate = rate;
+    for (int i = 0; i < n_instances; ++i) dsp[i]->init(srate);
+    // The instances hold their initial controls again: the next block pushes
+    // every host value that differs from its initial one.
+    const VSTUI& desc = *ui[0];
+    for (int32_t j = 0; j < desc.elem_count; ++j)
+        if (desc.elems[j].port >= 0) portvals[desc.elems[j].port] = desc.elems[j].init;
+}
+
+void VSTPlugin::reserve_block(int frames)
+{
+    if (voice_limit >= 1 && frames > 0) grow_scratch(static_cast<uint32_t>(frames));
+}
+
+void VSTPlugin::grow_scratch(uint32_t frames)
+{
+    if (outbuf_len >= frames) return;
+    if (voice_limit >= 1) {
+        const int m = dsp[0]->getNumOutputs();
+        for (int i = 0; i < m; ++i) {
+            outbuf[i] = static_cast<float*>(std::realloc(outbuf[i], frames * sizeof(float)));
+            ORVEK_CHECK(outbuf[i]);
+        }
+    }
+    outbuf_len = frames;
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "calloc_array.h"
+#include "channel_buffers.h"
+#include "channel_controllers.h"
+#include "collector.h"
+#include "dsp.h"
+#include "meta.h"
+#include "owned_objects.h"
+#include "tuning.h"
+#include "tuning_selections.h"
+#include "voice_data.h"
+
+// The engine: generator instances (one per voice, or one without voices), the
+// control tables that tie host parameter ports, MIDI controllers and voices to
+// the generator's controls, and block processing.
+//
+// Threads: construction, destruction, reset, reserve_block and
+// all_notes_off() never overlap processing. Event intake and process_audio
+// run on the audio thread. Host parameter and chunk calls may run on any
+// thread and only write `ports` and `polyphony` (through store_cell) and
+// queue tuning selections (`pending_tunings`).
+class VSTPlugin {
+public:
+    // note_voice names voices with signed 8-bit numbers.
+    static constexpr int max_voices = 127;
+
+    int32_t voice_limit;        // voices built for; 0 = no voice management
+    int32_t n_instances;        // max(voice_limit, 1)
+    int32_t nvoices;            // voices in effect: instances 0 .. nvoices-1
+    bool running;               // host processing switch
+    bool display_changed;       // host display must be refreshed after this block
+    int32_t srate;              // Hz
+    owned_objects<::dsp> dsp;   // instance i is voice i
+    owned_objects<VSTUI> ui;    // collector i describes instance i
+    int32_t polyphony;          // requested voices; applied by process_audio
+    int32_t current_tuning;     // 0 = equal temperament, t >= 1 = mts->entries[t-1]
+
+    // Control tables, built by the element scan of ui[0].
+    int32_t n_inctrls;
+    int32_t n_outctrls;
+    calloc_array<int32_t> ctrls;      // port -> element index
+    calloc_array<float> ports;        // port -> value in the control's units, as the host set it
+    calloc_array<float> portvals;     // port -> value of `ports` last pushed into the instances
+    calloc_array<float> midivals[16]; // channel -> port -> value a new voice takes over
+    calloc_array<int32_t> inctrls;    // input ordinal -> element index
+    calloc_array<int32_t> outctrls;   // output ordinal -> element index
+    calloc_array<const char*> units;  // port -> unit text or null
+    std::map<uint8_t, int32_t> cc_map;  // controller number -> input ordinal
+    int32_t freq_elem;          // voice controls, -1 if none
+    int32_t gain_elem;
+    int32_t gate_elem;
+
+    uint32_t outbuf_len;        // samples in each outbuf buffer
+    ChannelBuffers outbuf;      // per-voice render target (voice mode)
+    ChannelBuffers inbuf;       // one silent sample per input (voice mode)
+    ChannelControllers midi_state;
+    std::unique_ptr<VoiceData> vd;  // voice mode only
+    // Tunings selected from a host thread, applied in order on the audio
+    // thread at the next event intake or block.
+    TuningSelections pending_tunings;
+    // A tuning was applied since the last block: the host's display of the
+    // "tuning" parameter must be refreshed after the next one.
+    bool tuning_applied = false;
+
+    static Meta* meta;
+    static int32_t n_tunings;
+    static MTSTunings* mts;
+
+    // main thread
+    VSTPlugin(int voice_limit, int srate);
+    ~VSTPlugin();
+    VSTPlugin(const VSTPlugin&) = delete;
+    VSTPlugin& operator=(const VSTPlugin&) = delete;
+
+    // The voice count the generator's metadata declares ("nvoices"), limited
+    // to 0 .. max_voices.
+    static int declared_voices();
+    // Number of host parameters, counted with a throw-away generator.
+    static int numControls();
+    // The generator's metadata value for key, or `def` itself.
+    static const char* meta_get(const char* key, const char* def);
+    // The process-wide tuning collection, loaded on first use.
+    static MTSTunings* load_sysex_data();
+
+    // main thread, never while processing: every instance initialised at
+    // `rate`, so that the next block pushes every current host value.
+    void reset(int rate);
+    // main thread, never while processing: the mixing buffers hold blocks of
+    // `frames` samples, so that processing them allocates nothing.
+    void reserve_block(int frames);
+
+    // audio thread, while processing
+    void process_audio(int blocksz, float** inputs, float** outputs);
+    void process_midi(const unsigned char* data, int sz);
+    void process_sysex(const unsigned char* data, int sz);
+    // Applies the tunings that host threads selected, in order, to the voice
+    // record; at the start of every event intake and block.
+    void apply_pending_tuning();
+    // Selects tuning t (0 = equal temperament): `current_tuning` at once,
+    // the voice record at the next event intake or block. Any thread, one
+    // selection at a time.
+    void select_tuning(int t);
+
+    // Voice operations; voice mode only, on the audio thread (or, for
+    // all_notes_off(), in suspend).
+    int alloc_voice(uint8_t ch, int8_t note, int8_t vel);
+    int dealloc_voice(uint8_t ch, int8_t note, int8_t vel);
+    void voice_on(int i, int8_t note, int8_t vel, uint8_t ch);
+    void update_voices(uint8_t ch);
+    void all_notes_off(uint8_t ch);
+    void all_notes_off();
+    void queued_notes_off();
+
+    // Writes value into control element j of voice i.
+    void set_voice_control(int i, int32_t j, float value) { *ui[i]->elems[j].value_ptr = value; }
+    // Closes the gate of voice i, when the generator has a gate control.
+    void gate_off(int i)
+    {
+        if (gate_elem >= 0) set_voice_control(i, gate_elem, 0.0f);
+    }
+
+private:
+    void scan_elements();
+    void allocate_tables(int32_t port_count);
+    // outbuf holds at least `frames` samples per channel.
+    void grow_scratch(uint32_t frames);
+    // Returns voice i to the free voices: gate closed, its note forgotten.
+    void release_voice(int i);
+    // The requested polyphony in effect: every voice closed and free.
+    void apply_polyphony(int32_t requested);
+    void push_changed_ports();
+    void apply_tuning(int32_t t);
+};

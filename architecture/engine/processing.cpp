@@ -1,0 +1,170 @@
+#include "engine.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+#include "atomic_cell.h"
+#include "fatal_check.h"
+
+namespace {
+
+// Flush-to-zero (0x8000) and denormals-are-zero (0x0040).
+constexpr unsigned int ftz_daz_mask = 0x8040;
+
+// Whether every one of the first `count` samples of the m channels is finite.
+// Reads the exponent bits, so finite samples are never touched and the test
+// needs no floating-point mode.
+bool block_is_finite(float* const* channels, int m, int count)
+{
+    constexpr uint32_t exponent = 0x7f800000u;  // all ones: infinity or NaN
+    uint32_t non_finite = 0;
+    for (int c = 0; c < m; ++c) {
+        const float* samples = channels[c];
+        for (int s = 0; s < count; ++s) {
+            uint32_t bits;
+            std::memcpy(&bits, &samples[s], sizeof bits);
+            non_finite |= static_cast<uint32_t>((bits & exponent) == exponent);
+        }
+    }
+    return non_finite == 0;
+}
+
+// The value a control hands the generator: limited to the control's range,
+// so that no stored or host value beyond it reaches the sound. In-range
+// values pass unchanged.
+float within_range(const ui_elem_record_t& e, float value)
+{
+    const float low = e.min < e.max ? e.min : e.max;
+    const float high = e.min < e.max ? e.max : e.min;
+    if (value < low) return low;
+    if (value > high) return high;
+    return value;
+}
+
+}  // namespace
+
+void VSTPlugin::apply_polyphony(int32_t requested)
+{
+    if (requested < 1 || requested > voice_limit) {
+        // An invalid request snaps back. Equal values are left alone, so
+        // that a host request arriving meanwhile is not overwritten.
+        store_cell(polyphony, nvoices);
+        return;
+    }
+    display_changed = true;
+    for (int v = 0; v < nvoices; ++v) gate_off(v);
+    nvoices = requested;
+    vd->reset_queues(nvoices);
+}
+
+void VSTPlugin::push_changed_ports()
+{
+    for (int32_t k = 0; k < n_inctrls; ++k) {
+        const int32_t j = inctrls[k];
+        const ui_elem_record_t& e = ui[0]->elems[j];
+        const float value = load_cell(ports[e.port]);
+        if (value == portvals[e.port]) continue;
+        display_changed = true;
+        const float heard = within_range(e, value);
+        if (voice_limit == 0) {
+            *e.value_ptr = heard;
+        } else {
+            // Free voices take the value from midivals when they start.
+            for (int voice : vd->used_queue) set_voice_control(voice, j, heard);
+        }
+        for (float* channel_values : midivals) channel_values[e.port] = heard;
+        portvals[e.port] = value;
+    }
+}
+
+// audio thread, while processing. `ports` and `polyphony` may be written
+// concurrently by host parameter and chunk calls: each is read and written
+// here as one atomic 32-bit cell.
+void VSTPlugin::process_audio(int blocksz, float** inputs, float** outputs)
+{
+    const int n = dsp[0]->getNumInputs();
+    const int m = dsp[0]->getNumOutputs();
+    // A negative length from a caller renders nothing, as an empty block.
+    const int count = std::max(blocksz, 0);
+    const size_t samples = static_cast<size_t>(count);
+
+#if defined(__SSE__)
+    // Stays set on this thread after the call.
+    _mm_setcsr(_mm_getcsr() | ftz_daz_mask);
+#endif
+
+    display_changed = false;
+    if (voice_limit >= 1) {
+        queued_notes_off();
+        apply_pending_tuning();
+        display_changed = std::exchange(tuning_applied, false);
+    }
+
+    if (!running) {
+        if (count == 0) return;
+        for (int c = 0; c < m; ++c) {
+            // memmove: a host may hand the same buffer as input and output.
+            if (n == m)
+                std::memmove(outputs[c], inputs[c], samples * sizeof(float));
+            else
+                std::fill(outputs[c], outputs[c] + count, 0.0f);
+        }
+        return;
+    }
+
+    const int32_t requested = load_cell(polyphony);
+    if (requested != nvoices) apply_polyphony(requested);
+    push_changed_ports();
+    grow_scratch(static_cast<uint32_t>(count));
+
+    // No NaN or infinity leaves a block. A generator whose arithmetic left the
+    // finite range (a filter corner pushed past its pole) would feed it back
+    // through its histories for good: they are cleared, so that its next block
+    // starts from rest with the same controls, and its block is silent.
+    // Finite blocks pass untouched.
+    if (voice_limit == 0) {
+        dsp[0]->compute(count, inputs, outputs);
+        if (!block_is_finite(outputs, m, count)) {
+            dsp[0]->instanceClear();
+            for (int c = 0; c < m; ++c) std::fill(outputs[c], outputs[c] + count, 0.0f);
+        }
+    } else {
+        for (int c = 0; c < m; ++c) std::fill(outputs[c], outputs[c] + count, 0.0f);
+        // Every voice in effect renders, sounding or not; the sum is not scaled.
+        for (int v = 0; v < nvoices; ++v) {
+            dsp[v]->compute(count, inputs, outbuf);
+            if (!block_is_finite(outbuf, m, count)) {
+                dsp[v]->instanceClear();
+                continue;
+            }
+            for (int c = 0; c < m; ++c) {
+                const float* voice_out = outbuf[c];
+                float* mix = outputs[c];
+                for (int s = 0; s < count; ++s) mix[s] += voice_out[s];
+            }
+        }
+        // Finite voices can still overflow when summed; no history is at fault.
+        if (!block_is_finite(outputs, m, count))
+            for (int c = 0; c < m; ++c) std::fill(outputs[c], outputs[c] + count, 0.0f);
+    }
+
+    if (n_outctrls > 0) {
+        display_changed = true;
+        for (int32_t k = 0; k < n_outctrls; ++k) {
+            const int32_t j = outctrls[k];
+            float value = *ui[0]->elems[j].value_ptr;
+            for (int v = 1; v < nvoices; ++v) value = std::max(value, *ui[v]->elems[j].value_ptr);
+            store_cell(ports[ui[0]->elems[j].port], value);
+        }
+    }
+
+    if (gate_elem >= 0)
+        for (int v = 0; v < nvoices; ++v) vd->lastgate[v] = *ui[v]->elems[gate_elem].value_ptr;
+}

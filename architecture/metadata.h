@@ -1,8 +1,0 @@
-#pragma once
-
-#include "meta.h"
-
-// The process-wide metadata store, filled from a throw-away generator on
-// first use. Concurrent first uses build it once; it is published
-// (VSTPlugin::meta) only when complete and never freed.
-Meta* metadata_store();

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <memory>
+
+#include "instrument.h"
+#include "vst_audio_effect_x.h"
+
+// The plug-in object a host drives: the VST 2.4 requests translated into
+// calls of one instrument; one program, its state as one chunk.
+class VSTWrapper : public AudioEffectX {
+public:
+    std::unique_ptr<Instrument> instrument;
+    char program_name[25];
+    float* progdata;  // the stored program, also the chunk handed out
+
+    // [main-thread] from the entry point
+    explicit VSTWrapper(audioMasterCallback host);
+    ~VSTWrapper() override;
+
+    // [main-thread] never while processing
+    void suspend() override;
+    void resume() override;
+    void setSampleRate(float rate) override;
+    void setBlockSize(VstInt32 frames) override;
+
+    // [audio-thread] while processing
+    void processReplacing(float** inputs, float** outputs, VstInt32 frames) override;
+    VstInt32 processEvents(VstEvents* events) override;
+
+    // [any-thread] one atomic store, picked up at the next block
+    void setParameter(VstInt32 index, float value) override;
+    bool string2parameter(VstInt32 index, char* text) override;
+    // [any-thread]
+    float getParameter(VstInt32 index) override;
+    void getParameterLabel(VstInt32 index, char* text) override;
+    void getParameterDisplay(VstInt32 index, char* text) override;
+    void getParameterName(VstInt32 index, char* text) override;
+
+    // [main-thread] one program or chunk call at a time, never on the audio
+    // thread; the values reach the sound at the next block
+    void setProgram(VstInt32 program) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
+    VstInt32 getChunk(void** data, bool isPreset) override;
+    VstInt32 setChunk(void* data, VstInt32 size, bool isPreset) override;
+
+    // [any-thread]
+    bool getInputProperties(VstInt32 index, VstPinProperties* pin) override;
+    bool getOutputProperties(VstInt32 index, VstPinProperties* pin) override;
+    VstInt32 getNumMidiInputChannels() override { return 16; }
+    VstInt32 getNumMidiOutputChannels() override { return 0; }
+    bool getEffectName(char* text) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    VstInt32 getVendorVersion() override;
+    VstInt32 canDo(char* text) override;
+
+private:
+    VstInt32 chunk_bytes() const { return static_cast<VstInt32>(instrument->state_size()); }
+};
+
+AudioEffect* createEffectInstance(audioMasterCallback host);
