@@ -3,6 +3,8 @@
 // and refused for another plug-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -132,6 +134,31 @@ TEST(Preset, ModuleWithVoicesRoundTrips)
     ASSERT_EQ(run_host({"-m", POLY_MODULE_PATH, "--load-preset", dir / "a.fxp", "--save-preset", dir / "b.fxp"}).status, 0);
     EXPECT_EQ(read_bytes(dir / "b.fxp"), read_bytes(dir / "a.fxp"));
     EXPECT_EQ(read_bytes(dir / "a.fxp").size(), 56u + 4u + 20u);
+}
+
+// A valid preset may hold any value: one far beyond "Gain"'s range (0 .. 8)
+// comes back from the module as it was stored but is heard as 8, not at
+// +110 dBFS.
+TEST(Preset, ValueBeyondItsRangeIsHeardAtTheRangesEnd)
+{
+    TempDir dir;
+    ASSERT_EQ(run_host({"--set", "Gain=8", "--set", "gate=1", "--save-preset", dir / "at_end.fxp"}).status, 0);
+    std::vector<unsigned char> bytes = read_bytes(dir / "at_end.fxp");
+    ASSERT_EQ(bytes.size(), 124u);
+    const float huge = 1e30f;
+    std::memcpy(bytes.data() + 60 + 4 * 2, &huge, sizeof huge);
+    write_bytes(dir / "loud.fxp", bytes);
+
+    ASSERT_EQ(run_host({"-q", "-f", "float", "--length", "1", "--load-preset", dir / "at_end.fxp", dir / "at_end.wav"}).status, 0);
+    ASSERT_EQ(run_host({"-q", "-f", "float", "--length", "1", "--load-preset", dir / "loud.fxp",
+                        "--save-preset", dir / "loud_again.fxp", dir / "loud.wav"}).status, 0);
+    EXPECT_EQ(read_bytes(dir / "loud_again.fxp"), bytes);  // stored as it was
+    const Sound at_end = read_sound(dir / "at_end.wav"), loud = read_sound(dir / "loud.wav");
+    ASSERT_EQ(loud.samples, at_end.samples);
+    float peak = 0.0f;
+    for (float x : loud.samples[0]) peak = std::max(peak, std::fabs(x));
+    EXPECT_GT(peak, 0.05f);
+    EXPECT_LT(peak, 2.0f);
 }
 
 }  // namespace
