@@ -43,10 +43,6 @@ configure() {  # build dir, extra cmake arguments...
 supp=$asan_build/lsan.supp
 mkdir -p "$asan_build"
 cat >"$supp" <<'EOF'
-# A host that unloads the module leaves the module's process-wide metadata
-# store unreachable (it is never freed, by design); the unloaded module's
-# frames have no names, so the host's loading call is named.
-leak:PluginModule::PluginModule
 # The picture of a render: fontconfig keeps its caches for the process.
 leak:libfontconfig.so
 EOF
