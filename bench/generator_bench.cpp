@@ -6,7 +6,6 @@
 // ns per frame and real-time factor (seconds of audio per CPU second).
 // bench/summarise.py turns a JSON run into the table of figures.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <malloc.h>
 #include <time.h>
 
@@ -26,7 +25,7 @@
 #include "mydsp.h"
 #include "control_cells.h"
 #include "reference_generator.h"
-#include "vst_interface.h"
+#include "test_host.h"
 #include "engine.h"
 #include "wrapper.h"
 
@@ -151,22 +150,6 @@ void scenario_benchmark(benchmark::State& state, Scenario scenario, int block)
 
 // ---------------------------------------------------------------- the module
 
-VstIntPtr host_callback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
-{
-    if (opcode == audioMasterVersion) return 2400;
-    if (opcode == audioMasterGetSampleRate) return rate;
-    return 0;
-}
-
-using Entry = AEffect* (*)(audioMasterCallback);
-
-Entry module_entry()
-{
-    static void* const library = dlopen(ORVEK_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-    if (!library) return nullptr;
-    return reinterpret_cast<Entry>(dlsym(library, "VSTPluginMain"));
-}
-
 VstInt32 parameter_index(AEffect* effect, const char* name)
 {
     for (VstInt32 i = 0; i < effect->numParams; ++i) {
@@ -181,8 +164,8 @@ VstInt32 parameter_index(AEffect* effect, const char* name)
 // processing, compute) side by side with compute alone: the shell's overhead.
 void shell_benchmark(benchmark::State& state, int block)
 {
-    const Entry entry = module_entry();
-    AEffect* effect = entry ? entry(host_callback) : nullptr;
+    const TestHost::Entry entry = TestHost::entry(ORVEK_MODULE_PATH);
+    AEffect* effect = entry ? entry(host_at_rate<rate>) : nullptr;
     const VstInt32 gate = effect ? parameter_index(effect, "gate") : -1;
     if (gate < 0) {
         state.SkipWithError("cannot load " ORVEK_MODULE_PATH);
@@ -225,10 +208,10 @@ size_t first_instance_heap = 0;
 
 void measure_first_instance()
 {
-    const Entry entry = module_entry();
+    const TestHost::Entry entry = TestHost::entry(ORVEK_MODULE_PATH);
     if (!entry) return;
     const size_t before = heap_in_use();
-    AEffect* first = entry(host_callback);
+    AEffect* first = entry(host_at_rate<rate>);
     first_instance_heap = heap_in_use() - before;
     first->dispatcher(first, effClose, 0, 0, nullptr, 0.0f);
 }
@@ -239,7 +222,7 @@ void measure_first_instance()
 // the figure of one instance.
 void instance_memory(benchmark::State& state)
 {
-    const Entry entry = module_entry();
+    const TestHost::Entry entry = TestHost::entry(ORVEK_MODULE_PATH);
     if (!entry) {
         state.SkipWithError("cannot load " ORVEK_MODULE_PATH);
         return;
@@ -250,7 +233,7 @@ void instance_memory(benchmark::State& state)
     const auto heap_per_instance = [&] {
         const size_t before = heap_in_use();
         for (AEffect*& effect : instances) {
-            effect = entry(host_callback);
+            effect = entry(host_at_rate<rate>);
             effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
             effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
             effect->processReplacing(effect, nullptr, outputs, 1024);

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::Host host;
     const bool before_start = setup & 0x08;
     if (before_start) host.set_chunk(chunk);
-    host.start(fuzz::sample_rates[setup & 7]);
+    host.resume(fuzz::sample_rates[setup & 7], fuzz::max_block);
     if (host.has_voices()) fuzz::play_chord(host);
     host.render(frames);
     if (!before_start) host.set_chunk(chunk);
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     host.dispatch(effSetProgram, 0, 0);
     host.render(frames);
     host.set_chunk(stored);
-    if (setup & 0x10) host.stop();
+    if (setup & 0x10) host.suspend();
     host.render(frames);
     host.query_all();
     return 0;

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Input in(data, size);
     fuzz::Host host;
-    host.start(fuzz::sample_rates[in.byte() & 1]);
+    host.resume(fuzz::sample_rates[in.byte() & 1], fuzz::max_block);
 
     for (int step = 0; step < 512 && !in.empty(); ++step) {
         const uint8_t op = in.byte();
@@ -79,9 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 break;
             case 1: {  // processing off and on again, at a usual rate or any
                 host.deliver();
-                host.stop();
+                host.suspend();
                 const float rate = op & 0x20 ? in.any_float() : fuzz::sample_rates[in.byte() & 1];
-                host.start(rate);
+                host.resume(rate, fuzz::max_block);
                 break;
             }
             case 2: {  // neither MIDI (1) nor system-exclusive (6)

@@ -1,13 +1,12 @@
 #pragma once
 
-// What every fuzz target shares: a reader of the fuzzer's bytes and an
-// in-process host that creates an instance with the module's factory and
-// then talks to it only through the descriptor, as a workstation does. The
-// engine stays in reach for the voice record's invariants.
+// The host of the plug-in fuzz targets: an in-process host that creates an
+// instance with the module's factory and then talks to it only through the
+// descriptor, as a workstation does. The engine stays in reach for the voice
+// record's invariants.
 //
 // Every host buffer is a heap block of exactly the size the host promises,
-// so the sanitizer sees any access past it. A fault found by a check aborts,
-// which libFuzzer reports as a crash with the input that caused it.
+// so the sanitizer sees any access past it.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +14,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,61 +23,14 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_input.h"
+#include "test_host.h"
 #include "voice_invariants.h"
+#include "vst_event_list.h"
 #include "vst_interface.h"
 #include "wrapper.h"
 
 namespace fuzz {
-
-[[noreturn]] inline void fault(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::fputs("fuzz check failed: ", stderr);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
-    va_end(args);
-    std::abort();
-}
-
-// Reads the input front to back; past its end every read yields zeros.
-class Input {
-public:
-    Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-
-    bool empty() const { return at_ >= size_; }
-    size_t remaining() const { return size_ - at_; }
-
-    uint8_t byte() { return empty() ? 0 : data_[at_++]; }
-    uint32_t u32()
-    {
-        uint32_t value = 0;
-        for (int i = 0; i < 4; ++i) value |= uint32_t{byte()} << (8 * i);
-        return value;
-    }
-    // Any bit pattern: NaN, infinities and denormals included.
-    float any_float()
-    {
-        const uint32_t bits = u32();
-        float value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
-    // Up to n bytes, fewer at the end of the input.
-    std::vector<unsigned char> bytes(size_t n)
-    {
-        n = std::min(n, remaining());
-        std::vector<unsigned char> out(data_ + at_, data_ + at_ + n);
-        at_ += n;
-        return out;
-    }
-    std::vector<unsigned char> rest() { return bytes(remaining()); }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t at_ = 0;
-};
 
 // A heap copy of exactly `bytes`, so that a read past them is caught.
 class ExactBuffer {
@@ -97,97 +48,31 @@ private:
     size_t size_;
 };
 
-// The events of one block, delivered in one host list.
-class EventList {
-public:
-    void midi(unsigned char status, unsigned char data1, unsigned char data2)
-    {
-        auto event = std::make_unique<VstMidiEvent>();
-        std::memset(event.get(), 0, sizeof(VstMidiEvent));
-        event->type = kVstMidiType;
-        event->byteSize = sizeof(VstMidiEvent);
-        event->midiData[0] = static_cast<char>(status);
-        event->midiData[1] = static_cast<char>(data1);
-        event->midiData[2] = static_cast<char>(data2);
-        midi_.push_back(std::move(event));
-        order_.push_back(reinterpret_cast<VstEvent*>(midi_.back().get()));
-    }
-    void sysex(const std::vector<unsigned char>& message)
-    {
-        dumps_.push_back(std::make_unique<ExactBuffer>(message));
-        auto event = std::make_unique<VstMidiSysexEvent>();
-        std::memset(event.get(), 0, sizeof(VstMidiSysexEvent));
-        event->type = kVstSysExType;
-        event->byteSize = sizeof(VstMidiSysexEvent);
-        event->dumpBytes = static_cast<VstInt32>(message.size());
-        event->sysexDump = reinterpret_cast<char*>(dumps_.back()->data());
-        sysex_.push_back(std::move(event));
-        order_.push_back(reinterpret_cast<VstEvent*>(sysex_.back().get()));
-    }
-    // An event of a type the plug-in does not know.
-    void other(VstInt32 type)
-    {
-        auto event = std::make_unique<VstEvent>();
-        std::memset(event.get(), 0, sizeof(VstEvent));
-        event->type = type;
-        event->byteSize = sizeof(VstEvent) - 2 * sizeof(VstInt32);
-        other_.push_back(std::move(event));
-        order_.push_back(other_.back().get());
-    }
-    bool empty() const { return order_.empty(); }
-    size_t size() const { return order_.size(); }
-
-    // The host's list: exactly numEvents pointers after the header.
-    std::vector<unsigned char> list_storage() const
-    {
-        const size_t header = offsetof(VstEvents, events);
-        std::vector<unsigned char> storage(header + order_.size() * sizeof(VstEvent*));
-        auto* events = reinterpret_cast<VstEvents*>(storage.data());
-        events->numEvents = static_cast<VstInt32>(order_.size());
-        events->reserved = 0;
-        if (!order_.empty()) std::memcpy(storage.data() + header, order_.data(), order_.size() * sizeof(VstEvent*));
-        return storage;
-    }
-    void clear()
-    {
-        order_.clear();
-        midi_.clear();
-        sysex_.clear();
-        other_.clear();
-        dumps_.clear();
-    }
-
-private:
-    std::vector<VstEvent*> order_;
-    std::vector<std::unique_ptr<VstMidiEvent>> midi_;
-    std::vector<std::unique_ptr<VstMidiSysexEvent>> sysex_;
-    std::vector<std::unique_ptr<VstEvent>> other_;
-    std::vector<std::unique_ptr<ExactBuffer>> dumps_;
-};
-
 // Rates a host may run at; the first two are the usual ones.
 constexpr float sample_rates[] = {44100.0f, 48000.0f, 96000.0f, 22050.0f, 192000.0f, 8000.0f, 1.0f, 384000.0f};
 
-class Host {
+// The largest block a fuzz target renders, as the host announces it.
+constexpr VstInt32 max_block = 1024;
+
+// Its own render, chunk and set_chunk replace the test host's: they pass
+// exactly-sized buffers and check what comes back.
+class Host : public TestHost {
 public:
-    Host()
+    Host() : TestHost(create())
     {
-        // The handshake of the entry point, then its factory.
-        if (callback(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) fault("host version");
-        AudioEffect* object = createEffectInstance(callback);
-        if (!object) fault("no instance");
-        effect = object->getAeffect();
-        if (effect->magic != kEffectMagic) fault("descriptor magic");
         outputs_ = effect->numOutputs;
         inputs_ = effect->numInputs;
     }
-    ~Host() { dispatch(effClose); }
-    Host(const Host&) = delete;
-    Host& operator=(const Host&) = delete;
 
-    static VstIntPtr callback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+    // The handshake of the entry point, then its factory.
+    static AEffect* create()
     {
-        return opcode == audioMasterVersion ? 2400 : 0;
+        if (plain_callback(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) fault("host version");
+        AudioEffect* object = createEffectInstance(plain_callback);
+        if (!object) fault("no instance");
+        AEffect* instance = object->getAeffect();
+        if (instance->magic != kEffectMagic) fault("descriptor magic");
+        return instance;
     }
 
     VSTWrapper& wrapper() const
@@ -198,20 +83,6 @@ public:
     bool has_voices() const { return engine().voice_limit > 0; }
     VstInt32 parameters() const { return effect->numParams; }
     VstInt32 port_count() const { return engine().ui[0]->port_count; }
-
-    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
-                       float opt = 0.0f)
-    {
-        return effect->dispatcher(effect, opcode, index, value, ptr, opt);
-    }
-
-    void start(float rate)
-    {
-        dispatch(effSetSampleRate, 0, 0, nullptr, rate);
-        dispatch(effSetBlockSize, 0, 1024);
-        dispatch(effMainsChanged, 0, 1);
-    }
-    void stop() { dispatch(effMainsChanged, 0, 0); }
 
     // One block: the pending events, then processReplacing into buffers of
     // exactly `frames` samples that start out as NaN, so that a sample the
@@ -241,14 +112,12 @@ public:
         check_voices("after a block");
     }
 
-    EventList& events() { return pending_; }
+    VstEventList& events() { return pending_; }
     // Hands the pending events over, as the host does before a block.
     void deliver()
     {
         if (pending_.empty()) return;
-        std::vector<unsigned char> storage = pending_.list_storage();
-        ExactBuffer list(storage);
-        if (dispatch(effProcessEvents, 0, 0, list.data()) != 1) fault("processEvents did not answer 1");
+        if (send(pending_) != 1) fault("processEvents did not answer 1");
         pending_.clear();
         check_voices("after processEvents");
     }
@@ -325,12 +194,10 @@ public:
         dispatch(effSetChunk, 0, static_cast<VstIntPtr>(copy.size()), copy.data());
     }
 
-    AEffect* effect = nullptr;
-
 private:
     VstInt32 inputs_ = 0;
     VstInt32 outputs_ = 0;
-    EventList pending_;
+    VstEventList pending_;
 };
 
 // Note-ons on two channels, so that a polyphonic plug-in has voices sounding

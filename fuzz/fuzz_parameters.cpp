@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Input in(data, size);
     fuzz::Host host;
-    host.start(fuzz::sample_rates[in.byte() & 1]);
+    host.resume(fuzz::sample_rates[in.byte() & 1], fuzz::max_block);
     if (host.has_voices()) fuzz::play_chord(host);
     host.render(32);
     const VstInt32 count = host.parameters();

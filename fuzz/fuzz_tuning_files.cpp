@@ -5,14 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine.h"
-#include "fuzz_host.h"
+#include "fuzz_input.h"
 #include "tuning.h"
+#include "voice_invariants.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "host_error.h"
+#include "vst_event_list.h"
 
 namespace {
 
@@ -15,66 +16,16 @@ constexpr unsigned char status_note_on = 0x90;
 
 bool is_sysex(const std::vector<unsigned char>& bytes) { return !bytes.empty() && bytes.front() == 0xF0; }
 
-// One block's worth of events in the layout the module reads: a VstEvents
-// header followed by as many pointers as there are events.
-class EventBatch {
-public:
-    void clear()
-    {
-        midi_.clear();
-        sysex_.clear();
-        dumps_.clear();
-        order_.clear();
+// A system-exclusive message as a whole, any other as status and data bytes.
+void add_message(VstEventList& events, const std::vector<unsigned char>& bytes)
+{
+    if (is_sysex(bytes)) {
+        events.sysex(bytes);
+        return;
     }
-
-    void add(const std::vector<unsigned char>& bytes)
-    {
-        if (is_sysex(bytes)) {
-            dumps_.emplace_back(bytes.begin(), bytes.end());
-            order_.push_back({true, sysex_.size()});
-            sysex_.emplace_back();
-        } else {
-            order_.push_back({false, midi_.size()});
-            VstMidiEvent event{};
-            event.type = kVstMidiType;
-            event.byteSize = static_cast<VstInt32>(sizeof(VstMidiEvent) - 2 * sizeof(VstInt32));
-            for (size_t i = 0; i < bytes.size() && i < 3; ++i) event.midiData[i] = static_cast<char>(bytes[i]);
-            midi_.push_back(event);
-        }
-    }
-
-    bool empty() const { return order_.empty(); }
-
-    // Valid until the next clear or add.
-    VstEvents& events()
-    {
-        for (size_t i = 0; i < sysex_.size(); ++i) {
-            VstMidiSysexEvent& event = sysex_[i];
-            event = VstMidiSysexEvent{};
-            event.type = kVstSysExType;
-            event.byteSize = static_cast<VstInt32>(sizeof(VstMidiSysexEvent) - 2 * sizeof(VstInt32));
-            event.dumpBytes = static_cast<VstInt32>(dumps_[i].size());
-            event.sysexDump = dumps_[i].data();
-        }
-        const size_t count = order_.size();
-        const size_t words = (offsetof(VstEvents, events) + count * sizeof(VstEvent*)) / sizeof(VstIntPtr) + 1;
-        storage_.assign(words, 0);
-        auto* list = reinterpret_cast<VstEvents*>(storage_.data());
-        list->numEvents = static_cast<VstInt32>(count);
-        for (size_t i = 0; i < count; ++i) {
-            const auto [sysex, at] = order_[i];
-            vstEventList(list)[i] = sysex ? reinterpret_cast<VstEvent*>(&sysex_[at]) : reinterpret_cast<VstEvent*>(&midi_[at]);
-        }
-        return *list;
-    }
-
-private:
-    std::vector<VstMidiEvent> midi_;
-    std::vector<VstMidiSysexEvent> sysex_;
-    std::vector<std::vector<char>> dumps_;
-    std::vector<std::pair<bool, size_t>> order_;
-    std::vector<VstIntPtr> storage_;
-};
+    const auto byte = [&](size_t i) -> unsigned char { return i < bytes.size() ? bytes[i] : 0; };
+    events.midi(byte(0), byte(1), byte(2));
+}
 
 // Switches processing off however the render ends.
 class ProcessingOn {
@@ -141,7 +92,7 @@ RenderCounts render(PluginModule& module, const RenderPlan& plan, const ApplyCha
     std::vector<const float*> channels(outputs.begin(), outputs.end());
 
     RenderCounts counts;
-    EventBatch batch;
+    VstEventList events;
     size_t next_change = 0, next_message = 0;
     ProcessingOn processing(module);
 
@@ -151,13 +102,13 @@ RenderCounts render(PluginModule& module, const RenderPlan& plan, const ApplyCha
             apply_change(plan.changes[next_change++]);
             ++counts.parameter_changes;
         }
-        batch.clear();
+        events.clear();
         while (next_message < plan.messages.size() && plan.messages[next_message].frame <= position) {
             const MidiDelivery& message = plan.messages[next_message++];
-            batch.add(message.bytes);
+            add_message(events, message.bytes);
             ++(is_sysex(message.bytes) ? counts.sysex_messages : counts.midi_messages);
         }
-        if (!batch.empty()) module.process_events(batch.events());
+        if (!events.empty()) module.process_events(*events.events());
 
         std::int64_t block_end = std::min(plan.total_frames, position + plan.block_size);
         if (next_change < plan.changes.size()) block_end = std::min(block_end, plan.changes[next_change].frame);

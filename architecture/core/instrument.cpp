@@ -23,6 +23,7 @@ const char* Instrument::name() { return VSTPlugin::meta_get("name", "mydsp"); }
 const char* Instrument::vendor() { return VSTPlugin::meta_get("author", ""); }
 const char* Instrument::product() { return VSTPlugin::meta_get("description", ""); }
 const char* Instrument::version() { return VSTPlugin::meta_get("version", "0.0"); }
+const char* Instrument::licence() { return VSTPlugin::meta_get("license", ""); }
 
 int Instrument::num_inputs() const { return engine->dsp[0]->getNumInputs(); }
 int Instrument::num_outputs() const { return engine->dsp[0]->getNumOutputs(); }

@@ -42,11 +42,12 @@ public:
     // before one is made.
     static int declared_parameter_count();
     // [any-thread] The generator's metadata: "name" (default "mydsp"),
-    // "author", "description" and "version" (default "0.0").
+    // "author", "description", "version" (default "0.0") and "license".
     static const char* name();
     static const char* vendor();
     static const char* product();
     static const char* version();
+    static const char* licence();
 
     // [any-thread]
     int num_inputs() const;

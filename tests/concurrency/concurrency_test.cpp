@@ -73,7 +73,7 @@ TEST_P(ConcurrentCalls, ProcessingGoesOnWhileOtherThreadsSetQueryAndRestoreState
 {
     ThreadedHost host(ThreadedHost::entry(GetParam().path));
     ASSERT_NE(host.effect, nullptr);
-    host.start(48000.0f);
+    host.resume(48000.0f);
     const VstInt32 parameters = host.effect->numParams;
     std::atomic<bool> processing{true};
     std::atomic<int> non_finite{0};
@@ -82,11 +82,12 @@ TEST_P(ConcurrentCalls, ProcessingGoesOnWhileOtherThreadsSetQueryAndRestoreState
         std::vector<float> left(frames), right(frames);
         for (int b = 0; b < blocks; ++b) {
             const auto note = static_cast<unsigned char>(48 + b % 24);
-            std::vector<VstMidiEvent> midi = {ThreadedHost::midi(0x90, note, 100),
-                                              ThreadedHost::midi(0xB0, 1, static_cast<unsigned char>(b % 128)),
-                                              ThreadedHost::midi(0xE0, 0, static_cast<unsigned char>(b % 128))};
-            if (b % 3 == 2) midi.push_back(ThreadedHost::midi(0x80, static_cast<unsigned char>(note - 2), 0));
-            non_finite += host.block(midi, left, right);
+            VstEventList events;
+            events.midi(0x90, note, 100);
+            events.midi(0xB0, 1, static_cast<unsigned char>(b % 128));
+            events.midi(0xE0, 0, static_cast<unsigned char>(b % 128));
+            if (b % 3 == 2) events.midi(0x80, static_cast<unsigned char>(note - 2), 0);
+            non_finite += host.block(events, left, right);
         }
         processing = false;
     });
@@ -155,9 +156,10 @@ TEST(ConcurrentInstances, ManyOfBothModulesCreatedAndDestroyedOnSeveralThreadsAt
                     ++failures;
                     continue;
                 }
-                host.start(44100.0f);
-                std::vector<VstMidiEvent> midi = {ThreadedHost::midi(0x90, 60, 100)};
-                failures += host.block(midi, left, right);
+                host.resume(44100.0f);
+                VstEventList events;
+                events.midi(0x90, 60, 100);
+                failures += host.block(events, left, right);
                 char text[65];
                 host.dispatch(effGetEffectName, 0, 0, text);
                 host.dispatch(effGetParamDisplay, 0, 0, text);

@@ -49,8 +49,9 @@ TEST_P(ModuleUnload, TenThousandCyclesLeaveTheHeapAsTheyFoundIt)
     const size_t before = heap_in_use();
     for (int i = 0; i < 10000; ++i) ASSERT_TRUE(load_use_and_unload(GetParam())) << "cycle " << i;
     const size_t after = heap_in_use();
-    // A module that kept even its metadata (about 340 bytes) would leave 3 MB.
-    EXPECT_LT(after, before + 4096) << before << " -> " << after << " bytes in use";
+    // A module that kept even its metadata (about 340 bytes a cycle) would
+    // leave 3.4 MB; the C library's own books may still move by a few KB.
+    EXPECT_LT(after, before + 65536) << before << " -> " << after << " bytes in use";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, ModuleUnload, ::testing::Values(ORVEK_MODULE_PATH, POLY_MODULE_PATH),

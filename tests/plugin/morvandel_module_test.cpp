@@ -206,13 +206,9 @@ TEST_F(Morvandel, SilentUntilResumedThenPlaysTheGate)
 TEST_F(Morvandel, UnknownEventTypeIsReportedAndLaterEventsStillHandled)
 {
     host.resume();
-    VstEvent odd{};
-    odd.type = 5;
-    VstMidiEvent controller{};
-    controller.type = kVstMidiType;
-    controller.midiData[0] = static_cast<char>(0xB3);
-    controller.midiData[1] = 1;
-    controller.midiData[2] = 0;
+    VstEventList events;
+    events.other(5);
+    events.midi(0xB3, 1, 0);
 
     std::vector<float> reference_left, reference_right, left, right;
     PluginHost reference(module);
@@ -221,7 +217,7 @@ TEST_F(Morvandel, UnknownEventTypeIsReportedAndLaterEventsStillHandled)
     host.set(13, 1.0f);
 
     ::testing::internal::CaptureStderr();
-    host.send({&odd, reinterpret_cast<VstEvent*>(&controller)});
+    host.send(events);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Morvandel_42qx: unknown event type 5\n");
 
     // Controller 1 at 0 silences the filters' input; the host's value stays.
@@ -234,16 +230,14 @@ TEST_F(Morvandel, UnknownEventTypeIsReportedAndLaterEventsStillHandled)
 
 TEST_F(Morvandel, SysexWithoutVoicesChangesNothingAndPrintsNothing)
 {
-    unsigned char tuning[21] = {0xF0, 0x7F, 0x00, 0x08, 0x08, 0x7F, 0x7F, 0x7F};
-    for (int i = 8; i < 20; ++i) tuning[i] = 0x50;
-    tuning[20] = 0xF7;
-    VstMidiSysexEvent sysex{};
-    sysex.type = kVstSysExType;
-    sysex.dumpBytes = 21;
-    sysex.sysexDump = reinterpret_cast<char*>(tuning);
+    std::vector<unsigned char> tuning = {0xF0, 0x7F, 0x00, 0x08, 0x08, 0x7F, 0x7F, 0x7F};
+    tuning.insert(tuning.end(), 12, 0x50);
+    tuning.push_back(0xF7);
+    VstEventList events;
+    events.sysex(tuning);
     const std::vector<unsigned char> before = host.chunk();
     ::testing::internal::CaptureStderr();
-    host.send({reinterpret_cast<VstEvent*>(&sysex)});
+    host.send(events);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(host.chunk(), before);
 }

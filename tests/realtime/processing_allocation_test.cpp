@@ -13,10 +13,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
-#include "vst_interface.h"
+#include "test_host.h"
 
 extern "C" {
 void* __libc_malloc(size_t size);
@@ -245,71 +246,11 @@ public:
     Counting& operator=(const Counting&) = delete;
 };
 
-VstIntPtr host_callback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
-{
-    if (opcode == audioMasterVersion) return 2400;
-    if (opcode == audioMasterGetSampleRate) return 48000;
-    return 0;
-}
-
-using Entry = AEffect* (*)(audioMasterCallback);
-
-Entry module_entry()
-{
-    static void* const library = dlopen(ORVEK_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-    return library ? reinterpret_cast<Entry>(dlsym(library, "VSTPluginMain")) : nullptr;
-}
-
-// A host's event list, built before processing starts.
-class EventList {
-public:
-    void midi(unsigned char status, unsigned char data1, unsigned char data2)
-    {
-        VstMidiEvent e{};
-        e.type = kVstMidiType;
-        e.byteSize = sizeof(VstMidiEvent);
-        e.midiData[0] = static_cast<char>(status);
-        e.midiData[1] = static_cast<char>(data1);
-        e.midiData[2] = static_cast<char>(data2);
-        midi_.push_back(e);
-    }
-
-    void sysex(std::vector<unsigned char> bytes)
-    {
-        VstMidiSysexEvent e{};
-        e.type = kVstSysExType;
-        e.byteSize = sizeof(VstMidiSysexEvent);
-        e.dumpBytes = static_cast<VstInt32>(bytes.size());
-        dumps_.push_back(std::move(bytes));
-        sysex_.push_back(e);
-    }
-
-    VstEvents* events()
-    {
-        for (size_t i = 0; i < sysex_.size(); ++i) sysex_[i].sysexDump = reinterpret_cast<char*>(dumps_[i].data());
-        pointers_.clear();
-        for (VstMidiEvent& e : midi_) pointers_.push_back(reinterpret_cast<VstEvent*>(&e));
-        for (VstMidiSysexEvent& e : sysex_) pointers_.push_back(reinterpret_cast<VstEvent*>(&e));
-        storage_.assign(sizeof(VstEvents) + pointers_.size() * sizeof(VstEvent*), 0);
-        auto* list = reinterpret_cast<VstEvents*>(storage_.data());
-        list->numEvents = static_cast<VstInt32>(pointers_.size());
-        for (size_t i = 0; i < pointers_.size(); ++i) vstEventList(list)[i] = pointers_[i];
-        return list;
-    }
-
-private:
-    std::vector<VstMidiEvent> midi_;
-    std::vector<VstMidiSysexEvent> sysex_;
-    std::vector<std::vector<unsigned char>> dumps_;
-    std::vector<VstEvent*> pointers_;
-    std::vector<char> storage_;
-};
-
 // Every kind of message a host may send, on several channels. Unknown event
 // types are left out: their diagnostic line is the one allowed exception.
-EventList every_kind_of_event(int round)
+VstEventList every_kind_of_event(int round)
 {
-    EventList list;
+    VstEventList list;
     const auto channel = static_cast<unsigned char>(round % 16);
     const auto value = static_cast<unsigned char>((round * 37) % 128);
     list.midi(0xB0 | channel, 1, value);  // "Ctrl Value IN (Ctrl 1)"
@@ -339,48 +280,34 @@ class RealtimeProcessing : public testing::Test {
 protected:
     void SetUp() override
     {
-        const Entry entry = module_entry();
+        const TestHost::Entry entry = TestHost::entry(ORVEK_MODULE_PATH);
         ASSERT_NE(entry, nullptr) << dlerror();
-        effect_ = entry(host_callback);
-        ASSERT_NE(effect_, nullptr);
-        dispatch(effSetSampleRate, 0, nullptr, 48000.0f);
-        dispatch(effSetBlockSize, max_block);
-        dispatch(effMainsChanged, 1);
+        host_ = std::make_unique<TestHost>(entry, host_at_rate<48000>);
+        ASSERT_NE(host_->effect, nullptr);
+        host_->resume(48000.0f, max_block);
     }
 
-    void TearDown() override
-    {
-        if (effect_) dispatch(effClose);
-    }
-
-    VstIntPtr dispatch(VstInt32 opcode, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f)
-    {
-        return effect_->dispatcher(effect_, opcode, 0, value, ptr, opt);
-    }
-
-    void process(int frames)
-    {
-        float* outputs[2] = {left_.data(), right_.data()};
-        effect_->processReplacing(effect_, nullptr, outputs, frames);
-    }
+    // Into buffers of the longest block's capacity, so that rendering itself
+    // never allocates.
+    void process(int frames) { host_->render(left_, right_, frames); }
 
     static constexpr int max_block = 4096;
-    AEffect* effect_ = nullptr;
+    std::unique_ptr<TestHost> host_;
     std::vector<float> left_ = std::vector<float>(max_block), right_ = std::vector<float>(max_block);
 };
 
 TEST_F(RealtimeProcessing, TheCountersSeeTheModulesAllocations)
 {
-    const Entry entry = module_entry();
+    const TestHost::Entry entry = TestHost::entry(ORVEK_MODULE_PATH);
     AEffect* other = nullptr;
     {
         const Counting counter;
-        other = entry(host_callback);
+        other = entry(host_at_rate<48000>);
     }
+    const TestHost closing(other);
     ASSERT_NE(other, nullptr);
     EXPECT_GT(allocations.load(), 0);
     EXPECT_GT(news.load(), 0) << "the module's operator new does not reach this executable";
-    other->dispatcher(other, effClose, 0, 0, nullptr, 0.0f);
 }
 
 TEST_F(RealtimeProcessing, NeitherAllocatesNorLocksWhileProcessing)
@@ -388,20 +315,20 @@ TEST_F(RealtimeProcessing, NeitherAllocatesNorLocksWhileProcessing)
     // The longest block first: scratch buffers may grow once for it.
     process(max_block);
 
-    std::vector<EventList> rounds;
+    std::vector<VstEventList> rounds;
     for (int round = 0; round < 64; ++round) rounds.push_back(every_kind_of_event(round));
     std::vector<VstEvents*> events;
-    for (EventList& list : rounds) events.push_back(list.events());
+    for (VstEventList& list : rounds) events.push_back(list.events());
     static constexpr int block_sizes[] = {64, 1, 32, 256, 0, 1024, 7, 4096, 100};
 
     long allocations_seen = 0, locks_seen = 0;
     for (int round = 0; round < 64; ++round) {
         // A host thread moves every parameter between blocks.
-        for (VstInt32 p = 0; p < effect_->numParams; ++p)
-            effect_->setParameter(effect_, p, static_cast<float>((round * 7 + p * 3) % 11) / 10.0f);
+        for (VstInt32 p = 0; p < host_->effect->numParams; ++p)
+            host_->set(p, static_cast<float>((round * 7 + p * 3) % 11) / 10.0f);
         {
             const Counting counter;
-            dispatch(effProcessEvents, 0, events[static_cast<size_t>(round)]);
+            host_->dispatch(effProcessEvents, 0, 0, events[static_cast<size_t>(round)]);
             process(block_sizes[round % 9]);
             allocations_seen += allocations.load();
             locks_seen += locks.load();

@@ -1,0 +1,37 @@
+// Writes the LV2 bundle's Turtle files at build time, from the instrument
+// the binary is built from:
+//   orvek-lv2-bundle BUNDLE_DIR BINARY_FILE_NAME
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "instrument.h"
+#include "lv2_description.h"
+
+namespace {
+
+bool write_file(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (out) return true;
+    std::fprintf(stderr, "orvek-lv2-bundle: cannot write %s\n", path.c_str());
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: orvek-lv2-bundle BUNDLE_DIR BINARY_FILE_NAME\n");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    const std::string description = std::string(Instrument::name()) + ".ttl";
+    const Instrument instrument(48000);
+    const bool written = write_file(dir + "/manifest.ttl", lv2_manifest(argv[2], description)) &&
+                         write_file(dir + "/" + description, lv2_plugin_description(instrument));
+    return written ? 0 : 1;
+}

@@ -1,0 +1,175 @@
+#include "lv2_description.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "instrument.h"
+#include "lv2_port_layout.h"
+
+namespace {
+
+const char* const prefixes =
+    "@prefix atom:  <http://lv2plug.in/ns/ext/atom#> .\n"
+    "@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .\n"
+    "@prefix doap:  <http://usefulinc.com/ns/doap#> .\n"
+    "@prefix foaf:  <http://xmlns.com/foaf/0.1/> .\n"
+    "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
+    "@prefix midi:  <http://lv2plug.in/ns/ext/midi#> .\n"
+    "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
+    "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
+    "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
+    "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n\n";
+
+// A Turtle string literal.
+std::string quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
+// A float as the shortest Turtle decimal or double that reads back as the
+// same float.
+std::string number(float value)
+{
+    char text[32];
+    for (int digits = 6; digits <= 9; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+        if (std::strtof(text, nullptr) == value) break;
+    }
+    std::string out = text;
+    if (out.find_first_of(".eEn") == std::string::npos) out += ".0";
+    return out;
+}
+
+bool is_whole(float value) { return std::isfinite(value) && std::trunc(value) == value; }
+
+// The LV2 unit of a control's unit text, or null when it is not one.
+const char* lv2_unit(const std::string& unit)
+{
+    static const struct {
+        const char* text;
+        const char* uri;
+    } known[] = {{"Hz", "units:hz"},   {"hz", "units:hz"},     {"kHz", "units:khz"}, {"dB", "units:db"},
+                 {"s", "units:s"},     {"ms", "units:ms"},     {"%", "units:pc"},    {"cents", "units:cent"},
+                 {"cent", "units:cent"}, {"bpm", "units:bpm"}, {"semitones", "units:semitone12TET"}};
+    for (const auto& k : known)
+        if (unit == k.text) return k.uri;
+    return nullptr;
+}
+
+// The licence's URI from the generator's "license" text.
+std::string licence_uri(const std::string& licence)
+{
+    if (licence.rfind("GPLv2", 0) == 0 || licence == "GPL-2.0") return "<http://opensource.org/licenses/GPL-2.0>";
+    if (licence.rfind("GPLv3", 0) == 0 || licence == "GPL-3.0") return "<http://opensource.org/licenses/GPL-3.0>";
+    if (licence == "MIT") return "<http://opensource.org/licenses/MIT>";
+    if (licence.rfind("LGPL", 0) == 0) return "<http://opensource.org/licenses/LGPL-2.1>";
+    return "";
+}
+
+void write_control_port(std::ostream& out, uint32_t index, const ParameterInfo& p)
+{
+    out << "        a lv2:" << (p.output ? "OutputPort" : "InputPort") << " , lv2:ControlPort ;\n"
+        << "        lv2:index " << index << " ;\n"
+        << "        lv2:symbol " << quoted(p.symbol) << " ;\n"
+        << "        lv2:name " << quoted(p.name) << " ;\n";
+    if (!p.output) out << "        lv2:default " << number(p.init) << " ;\n";
+    out << "        lv2:minimum " << number(std::fmin(p.min, p.max)) << " ;\n"
+        << "        lv2:maximum " << number(std::fmax(p.min, p.max)) << " ;\n";
+    if (p.kind == ParameterKind::button || p.kind == ParameterKind::check_button)
+        out << "        lv2:portProperty lv2:toggled ;\n";
+    else if (p.step == 1.0f && is_whole(p.min) && is_whole(p.max))
+        out << "        lv2:portProperty lv2:integer ;\n";
+    if (const char* unit = lv2_unit(p.unit)) out << "        units:unit " << unit << " ;\n";
+}
+
+void write_audio_port(std::ostream& out, uint32_t index, bool output, uint32_t channel, uint32_t channels)
+{
+    const char* direction = output ? "out" : "in";
+    std::string symbol = std::string(direction) + "_" + std::to_string(channel);
+    std::string name = std::string(output ? "Output " : "Input ") + std::to_string(channel);
+    if (channels == 2) {
+        symbol = std::string(direction) + (channel == 0 ? "_left" : "_right");
+        name = std::string(output ? "Output " : "Input ") + (channel == 0 ? "left" : "right");
+    }
+    out << "        a lv2:" << (output ? "OutputPort" : "InputPort") << " , lv2:AudioPort ;\n"
+        << "        lv2:index " << index << " ;\n"
+        << "        lv2:symbol " << quoted(symbol) << " ;\n"
+        << "        lv2:name " << quoted(name) << " ;\n";
+}
+
+}  // namespace
+
+std::string lv2_manifest(const std::string& binary, const std::string& description)
+{
+    std::ostringstream out;
+    out << "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
+        << "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n"
+        << "<" << lv2_plugin_uri() << ">\n"
+        << "    a lv2:Plugin ;\n"
+        << "    lv2:binary <" << binary << "> ;\n"
+        << "    rdfs:seeAlso <" << description << "> .\n";
+    return out.str();
+}
+
+std::string lv2_plugin_description(const Instrument& instrument)
+{
+    const Lv2PortLayout layout(instrument);
+    std::ostringstream out;
+    out << prefixes;
+    out << "<" << lv2_plugin_uri() << ">\n"
+        << "    a lv2:Plugin , lv2:InstrumentPlugin , doap:Project ;\n"
+        << "    doap:name " << quoted(Instrument::name()) << " ;\n";
+    const std::string licence = licence_uri(Instrument::licence());
+    if (!licence.empty()) out << "    doap:license " << licence << " ;\n";
+    if (*Instrument::vendor())
+        out << "    doap:maintainer [\n        a foaf:Person ;\n        foaf:name " << quoted(Instrument::vendor())
+            << " ;\n    ] ;\n";
+    // "major.minor.micro": LV2 versions a plug-in by its minor and micro numbers.
+    int major = 0, minor = 0, micro = 0;
+    std::sscanf(Instrument::version(), "%d.%d.%d", &major, &minor, &micro);
+    out << "    lv2:minorVersion " << minor << " ;\n"
+        << "    lv2:microVersion " << micro << " ;\n"
+        << "    lv2:requiredFeature urid:map ;\n"
+        << "    lv2:optionalFeature lv2:hardRTCapable , opts:options , bufsz:boundedBlockLength ;\n";
+
+    out << "    lv2:port [\n";
+    bool first = true;
+    auto next_port = [&] {
+        if (!first) out << "    ] , [\n";
+        first = false;
+    };
+    for (uint32_t p = 0; p < layout.controls; ++p) {
+        next_port();
+        write_control_port(out, p, instrument.parameter(static_cast<int>(p)));
+    }
+    for (uint32_t c = 0; c < layout.audio_inputs; ++c) {
+        next_port();
+        write_audio_port(out, layout.first_audio_input + c, false, c, layout.audio_inputs);
+    }
+    for (uint32_t c = 0; c < layout.audio_outputs; ++c) {
+        next_port();
+        write_audio_port(out, layout.first_audio_output + c, true, c, layout.audio_outputs);
+    }
+    next_port();
+    out << "        a lv2:InputPort , atom:AtomPort ;\n"
+        << "        atom:bufferType atom:Sequence ;\n"
+        << "        atom:supports midi:MidiEvent ;\n"
+        << "        lv2:designation lv2:control ;\n"
+        << "        lv2:index " << layout.midi_input << " ;\n"
+        << "        lv2:symbol \"midi_in\" ;\n"
+        << "        lv2:name \"MIDI in\" ;\n"
+        << "    ] .\n";
+    return out.str();
+}

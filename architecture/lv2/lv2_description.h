@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+class Instrument;
+
+// The bundle's Turtle files, written from the instrument's own description
+// so that they can never drift from the code.
+
+// manifest.ttl: the plug-in's URI, its binary and its description file.
+std::string lv2_manifest(const std::string& binary, const std::string& description);
+
+// The plug-in's description: name, licence, maintainer, version, class,
+// features and every port.
+std::string lv2_plugin_description(const Instrument& instrument);

@@ -1,0 +1,151 @@
+#include "lv2_instance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/midi/midi.h>
+#include <lv2/options/options.h>
+
+#include "lv2_event_reader.h"
+
+namespace {
+
+constexpr int default_max_block = 4096;
+
+const void* feature_data(const LV2_Feature* const* features, const char* uri)
+{
+    for (const LV2_Feature* const* f = features; f && *f; ++f)
+        if ((*f)->URI && std::strcmp((*f)->URI, uri) == 0) return (*f)->data;
+    return nullptr;
+}
+
+// The host's announced largest block (bufsz:maxBlockLength), or 0.
+int announced_max_block(const LV2_Options_Option* options, LV2_URID_Map* map)
+{
+    if (!options) return 0;
+    const LV2_URID max_length = map->map(map->handle, LV2_BUF_SIZE__maxBlockLength);
+    const LV2_URID atom_int = map->map(map->handle, LV2_ATOM__Int);
+    for (const LV2_Options_Option* o = options; o->key != 0 || o->value != nullptr; ++o)
+        if (o->key == max_length && o->type == atom_int && o->size == sizeof(int32_t) && o->value)
+            return std::max(*static_cast<const int32_t*>(o->value), 0);
+    return 0;
+}
+
+}  // namespace
+
+Lv2Instance* Lv2Instance::create(double rate, const LV2_Feature* const* features)
+{
+    auto* map = static_cast<LV2_URID_Map*>(const_cast<void*>(feature_data(features, LV2_URID__map)));
+    if (!map || !map->map) return nullptr;
+    const auto* options = static_cast<const LV2_Options_Option*>(feature_data(features, LV2_OPTIONS__options));
+    const int announced = announced_max_block(options, map);
+    return new Lv2Instance(rate, map->map(map->handle, LV2_MIDI__MidiEvent),
+                           map->map(map->handle, LV2_ATOM__Sequence), announced > 0 ? announced : default_max_block);
+}
+
+Lv2Instance::Lv2Instance(double rate, LV2_URID midi_event, LV2_URID sequence, int max_block_frames)
+    : instrument(rate),
+      layout(instrument),
+      midi_event_type(midi_event),
+      sequence_type(sequence),
+      sample_rate(rate),
+      max_block(max_block_frames),
+      control_ports(layout.controls, nullptr),
+      last_control(layout.controls),
+      output_ports(layout.audio_outputs, nullptr),
+      scratch(static_cast<size_t>(max_block_frames)),
+      outputs(layout.audio_outputs, nullptr)
+{
+    // A port left at its default asks for nothing: an initial value off its
+    // control's steps stays as the generator declares it.
+    for (uint32_t p = 0; p < layout.controls; ++p) last_control[p] = instrument.parameter(static_cast<int>(p)).init;
+}
+
+void Lv2Instance::connect(uint32_t port, void* buffer)
+{
+    if (port < layout.controls)
+        control_ports[port] = static_cast<float*>(buffer);
+    else if (port >= layout.first_audio_output && port < layout.first_audio_output + layout.audio_outputs)
+        output_ports[port - layout.first_audio_output] = static_cast<float*>(buffer);
+    else if (port == layout.midi_input)
+        midi_port = static_cast<const LV2_Atom_Sequence*>(buffer);
+}
+
+void Lv2Instance::activate()
+{
+    instrument.activate(sample_rate, max_block);
+}
+
+void Lv2Instance::deactivate()
+{
+    instrument.deactivate();
+}
+
+void Lv2Instance::read_controls()
+{
+    for (uint32_t p = 0; p < layout.controls; ++p) {
+        if (!control_ports[p] || instrument.parameter(static_cast<int>(p)).output) continue;
+        const float value = *control_ports[p];
+        // A value that is not a number leaves the last good one in place.
+        if (!std::isfinite(value) || value == last_control[p]) continue;
+        last_control[p] = value;
+        instrument.set_value(static_cast<int>(p), value);
+    }
+}
+
+void Lv2Instance::write_output_controls()
+{
+    for (uint32_t p = 0; p < layout.controls; ++p)
+        if (control_ports[p] && instrument.parameter(static_cast<int>(p)).output)
+            *control_ports[p] = instrument.value(static_cast<int>(p));
+}
+
+void Lv2Instance::deliver(const uint8_t* bytes, uint32_t size)
+{
+    if (size == 0) return;
+    if (bytes[0] == 0xF0)
+        instrument.receive_sysex(bytes, static_cast<int>(std::min<uint32_t>(size, 1u << 30)));
+    else
+        instrument.receive_midi(bytes, static_cast<int>(std::min<uint32_t>(size, 3u)));
+}
+
+void Lv2Instance::render(uint32_t from, uint32_t to)
+{
+    bool all_connected = true;
+    for (float* port : output_ports) all_connected = all_connected && port;
+    // Unconnected outputs render into scratch, a block of at most its size
+    // at a time.
+    const uint32_t step = all_connected ? to - from : static_cast<uint32_t>(scratch.size());
+    while (from < to) {
+        const uint32_t frames = std::min(step, to - from);
+        for (size_t c = 0; c < output_ports.size(); ++c)
+            outputs[c] = output_ports[c] ? output_ports[c] + from : scratch.data();
+        instrument.process(static_cast<int>(frames), nullptr, outputs.data());
+        from += frames;
+    }
+}
+
+void Lv2Instance::run(uint32_t n)
+{
+    if (n == 0) return;
+    read_controls();
+    instrument.begin_events();
+    uint32_t position = 0;
+    if (midi_port) {
+        for_each_sequence_event(midi_port, sequence_type,
+                                [&](int64_t frames, uint32_t type, const uint8_t* body, uint32_t size) {
+                                    if (type != midi_event_type) return;
+                                    // Late or out-of-order events take effect at the last frame reached.
+                                    const int64_t last = static_cast<int64_t>(n) - 1;
+                                    const auto at = static_cast<uint32_t>(
+                                        std::clamp<int64_t>(frames, static_cast<int64_t>(position), last));
+                                    render(position, at);
+                                    position = at;
+                                    deliver(body, size);
+                                });
+    }
+    render(position, n);
+    write_output_controls();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// What every fuzz target shares: a reader of the fuzzer's bytes, and the
+// fault a failed check raises. A fault aborts, which libFuzzer reports as a
+// crash with the input that caused it.
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace fuzz {
+
+[[noreturn]] inline void fault(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::fputs("fuzz check failed: ", stderr);
+    std::vfprintf(stderr, format, args);
+    std::fputc('\n', stderr);
+    va_end(args);
+    std::abort();
+}
+
+// Reads the input front to back; past its end every read yields zeros.
+class Input {
+public:
+    Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+    bool empty() const { return at_ >= size_; }
+    size_t remaining() const { return size_ - at_; }
+
+    uint8_t byte() { return empty() ? 0 : data_[at_++]; }
+    uint32_t u32()
+    {
+        uint32_t value = 0;
+        for (int i = 0; i < 4; ++i) value |= uint32_t{byte()} << (8 * i);
+        return value;
+    }
+    // Any bit pattern: NaN, infinities and denormals included.
+    float any_float()
+    {
+        const uint32_t bits = u32();
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    // Up to n bytes, fewer at the end of the input.
+    std::vector<unsigned char> bytes(size_t n)
+    {
+        n = std::min(n, remaining());
+        std::vector<unsigned char> out(data_ + at_, data_ + at_ + n);
+        at_ += n;
+        return out;
+    }
+    std::vector<unsigned char> rest() { return bytes(remaining()); }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t at_ = 0;
+};
+
+}  // namespace fuzz

@@ -1,0 +1,67 @@
+#pragma once
+
+// A minimal LV2 host for whole-plug-in tests: finds a bundle through lilv
+// (as workstations do), instantiates its plug-in with a URID map and the
+// host's largest block, and runs it with control values in the controls'
+// own units and MIDI events at their frames.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <lilv/lilv.h>
+#include <lv2/urid/urid.h>
+
+class Lv2TestHost {
+public:
+    // bundle_dir: the folder holding manifest.ttl.
+    Lv2TestHost(const std::string& bundle_dir, const std::string& uri, double rate, int max_block = 4096);
+    ~Lv2TestHost();
+    Lv2TestHost(const Lv2TestHost&) = delete;
+    Lv2TestHost& operator=(const Lv2TestHost&) = delete;
+
+    bool loaded() const { return instance != nullptr; }
+    uint32_t port_count() const { return ports; }
+    // Index of the port with that symbol; -1 when there is none.
+    int port(const std::string& symbol) const;
+    uint32_t control_count() const { return controls; }
+    float default_value(uint32_t port) const { return defaults[port]; }
+
+    // The control port's value for the next run.
+    void set(uint32_t port, float value) { control_values[port] = value; }
+    float get(uint32_t port) const { return control_values[port]; }
+    // Leaves a port unconnected (the plug-in must not touch it).
+    void disconnect(uint32_t port);
+
+    // Events of the next run, in the order added.
+    void midi(int64_t frame, std::vector<unsigned char> bytes);
+    // Appends raw bytes to the next run's sequence body and counts them in
+    // its size, so that a test can write a damaged event.
+    void raw_event_bytes(const std::vector<unsigned char>& bytes);
+
+    LV2_URID map(const char* uri);
+
+    // Renders n frames into left and right (resized to n); the queued events
+    // are delivered and dropped.
+    void run(uint32_t n, std::vector<float>& left, std::vector<float>& right);
+
+private:
+    static LV2_URID map_uri(LV2_URID_Map_Handle handle, const char* uri);
+
+    LilvWorld* world = nullptr;
+    LilvInstance* instance = nullptr;
+    uint32_t ports = 0;
+    uint32_t controls = 0;
+    uint32_t midi_port = 0;
+    uint32_t left_port = 0, right_port = 0;
+    std::vector<float> control_values;
+    std::vector<float> defaults;
+    std::vector<uint64_t> sequence;  // 8-byte aligned atom sequence buffer
+    size_t sequence_used = 0;        // bytes of events in the body
+    std::map<std::string, LV2_URID> uris;
+    LV2_URID_Map urid_map{};
+    int32_t max_block_value = 0;
+    bool left_detached = false, right_detached = false;
+};
