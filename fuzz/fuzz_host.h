@@ -105,10 +105,11 @@ public:
         }
         effect->processReplacing(effect, in_ptrs.empty() ? nullptr : in_ptrs.data(), out_ptrs.data(), frames);
         for (size_t c = 0; c < out.size(); ++c)
-            for (int s = 0; s < frames; ++s)
-                if (!std::isfinite(out[c][static_cast<size_t>(s)]))
-                    fault("output %zu sample %d of %d is %g", c, s, frames,
-                          static_cast<double>(out[c][static_cast<size_t>(s)]));
+            for (int s = 0; s < frames; ++s) {
+                const float sample = out[c][static_cast<size_t>(s)];
+                if (!std::isfinite(sample) || std::fabs(sample) > fuzz::loudest_in_range)
+                    fault("output %zu sample %d of %d is %g", c, s, frames, static_cast<double>(sample));
+            }
         check_voices("after a block");
     }
 

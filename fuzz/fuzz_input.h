@@ -15,6 +15,14 @@
 
 namespace fuzz {
 
+// The loudest sample that settings within the controls' ranges can give,
+// whatever a host stores or sends: the generator hears no value beyond a
+// control's range. This plug-in's generator reached 6.50 (+16.3 dBFS) in a
+// search over extreme and random in-range settings at 22.05 to 192 kHz; the
+// polyphonic test generator's 8 voices reach 8 x 2 = 16 at most. A value
+// beyond a range (a stored "Gain" of 1e30) reaches +110 dBFS.
+constexpr float loudest_in_range = 16.0f;
+
 [[noreturn]] inline void fault(const char* format, ...)
 {
     va_list args;

@@ -17,6 +17,7 @@
 #include <new>
 #include <vector>
 
+#include "lv2_test_host.h"
 #include "test_host.h"
 
 extern "C" {
@@ -276,11 +277,13 @@ VstEventList every_kind_of_event(int round)
     return list;
 }
 
-class RealtimeProcessing : public testing::Test {
+// The plug-in and the polyphonic test module (whose voices mix through
+// scratch buffers).
+class RealtimeProcessing : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
-        const TestHost::Entry entry = TestHost::entry(ORVEK_MODULE_PATH);
+        const TestHost::Entry entry = TestHost::entry(GetParam());
         ASSERT_NE(entry, nullptr) << dlerror();
         host_ = std::make_unique<TestHost>(entry, host_at_rate<48000>);
         ASSERT_NE(host_->effect, nullptr);
@@ -296,9 +299,9 @@ protected:
     std::vector<float> left_ = std::vector<float>(max_block), right_ = std::vector<float>(max_block);
 };
 
-TEST_F(RealtimeProcessing, TheCountersSeeTheModulesAllocations)
+TEST_P(RealtimeProcessing, TheCountersSeeTheModulesAllocations)
 {
-    const TestHost::Entry entry = TestHost::entry(ORVEK_MODULE_PATH);
+    const TestHost::Entry entry = TestHost::entry(GetParam());
     AEffect* other = nullptr;
     {
         const Counting counter;
@@ -310,7 +313,7 @@ TEST_F(RealtimeProcessing, TheCountersSeeTheModulesAllocations)
     EXPECT_GT(news.load(), 0) << "the module's operator new does not reach this executable";
 }
 
-TEST_F(RealtimeProcessing, NeitherAllocatesNorLocksWhileProcessing)
+TEST_P(RealtimeProcessing, NeitherAllocatesNorLocksWhileProcessing)
 {
     // The longest block first: scratch buffers may grow once for it.
     process(max_block);
@@ -333,6 +336,53 @@ TEST_F(RealtimeProcessing, NeitherAllocatesNorLocksWhileProcessing)
             allocations_seen += allocations.load();
             locks_seen += locks.load();
         }
+    }
+    EXPECT_EQ(allocations_seen, 0);
+    EXPECT_EQ(locks_seen, 0);
+}
+
+// The block size the host announced is sized for when processing is
+// switched on: even the first block of that length allocates nothing.
+TEST_P(RealtimeProcessing, TheAnnouncedLongestBlockNeedsNoGrowth)
+{
+    VstEventList chord;
+    for (const int note : {60, 64, 67}) chord.midi(0x90, static_cast<unsigned char>(note), 100);
+    VstEvents* events = chord.events();
+    const Counting counter;
+    host_->dispatch(effProcessEvents, 0, 0, events);
+    process(max_block);
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(locks.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, RealtimeProcessing, testing::Values(ORVEK_MODULE_PATH, POLY_MODULE_PATH),
+                         [](const auto& test) { return test.index == 0 ? "Morvandel" : "Poly"; });
+
+// The LV2 edition's run, loaded through lilv: controls moved by the host
+// and MIDI of every kind at frames within the run.
+TEST(RealtimeLv2Run, NeitherAllocatesNorLocks)
+{
+    Lv2TestHost lv2(LV2_BUNDLE_DIR, "urn:orvek:Morvandel_42qx", 48000, 4096);
+    ASSERT_TRUE(lv2.loaded());
+    std::vector<float> left, right;
+    left.reserve(4096);
+    right.reserve(4096);
+    static constexpr uint32_t run_sizes[] = {64, 1, 4096, 256, 7, 1024};
+    long allocations_seen = 0, locks_seen = 0;
+    for (int round = 0; round < 48; ++round) {
+        const uint32_t frames = run_sizes[round % 6];
+        for (uint32_t p = 0; p < lv2.control_count(); ++p)
+            lv2.set(p, lv2.default_value(p) * static_cast<float>((round * 7 + static_cast<int>(p) * 3) % 11) / 5.0f);
+        const auto value = static_cast<unsigned char>((round * 37) % 128);
+        lv2.midi(0, {0xB0, 1, value});
+        lv2.midi(frames / 2, {0x90, 60, 100});
+        lv2.midi(frames - 1, {0xE0, 0, value});
+        lv2.midi(frames + 10, {0xF0, 0x7F, 0x7F, 0x08, 0x08, 0x03, 0x7F, 0x7F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x45,
+                               0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B, 0xF7});
+        const Counting counter;
+        lv2.run(frames, left, right);
+        allocations_seen += allocations.load();
+        locks_seen += locks.load();
     }
     EXPECT_EQ(allocations_seen, 0);
     EXPECT_EQ(locks_seen, 0);

@@ -42,6 +42,8 @@ Lv2TestHost::Lv2TestHost(const std::string& bundle_dir, const std::string& uri, 
 
     urid_map.handle = &uris;
     urid_map.map = map_uri;
+    sequence_type = map(LV2_ATOM__Sequence);
+    midi_event_type = map(LV2_MIDI__MidiEvent);
     const LV2_Options_Option options[] = {
         {LV2_OPTIONS_INSTANCE, 0, map(LV2_BUF_SIZE__maxBlockLength), sizeof(int32_t), map(LV2_ATOM__Int),
          &max_block_value},
@@ -114,7 +116,7 @@ void Lv2TestHost::midi(int64_t frame, std::vector<unsigned char> bytes)
     LV2_Atom_Event event{};
     event.time.frames = frame;
     event.body.size = static_cast<uint32_t>(bytes.size());
-    event.body.type = map(LV2_MIDI__MidiEvent);
+    event.body.type = midi_event_type;
     std::vector<unsigned char> record(sizeof event);
     std::memcpy(record.data(), &event, sizeof event);
     record.insert(record.end(), bytes.begin(), bytes.end());
@@ -138,7 +140,7 @@ void Lv2TestHost::run(uint32_t n, std::vector<float>& left, std::vector<float>& 
     if (!left_detached) lilv_instance_connect_port(instance, left_port, left.data());
     if (!right_detached) lilv_instance_connect_port(instance, right_port, right.data());
     auto* header = reinterpret_cast<LV2_Atom_Sequence*>(sequence.data());
-    header->atom.type = map(LV2_ATOM__Sequence);
+    header->atom.type = sequence_type;
     header->atom.size = static_cast<uint32_t>(sizeof(LV2_Atom_Sequence_Body) + sequence_used);
     header->body.unit = 0;
     header->body.pad = 0;

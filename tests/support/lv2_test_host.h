@@ -43,8 +43,9 @@ public:
 
     LV2_URID map(const char* uri);
 
-    // Renders n frames into left and right (resized to n); the queued events
-    // are delivered and dropped.
+    // Renders n frames into left and right (resized to n; within their
+    // capacity this allocates nothing); the queued events are delivered and
+    // dropped.
     void run(uint32_t n, std::vector<float>& left, std::vector<float>& right);
 
 private:
@@ -56,6 +57,7 @@ private:
     uint32_t controls = 0;
     uint32_t midi_port = 0;
     uint32_t left_port = 0, right_port = 0;
+    LV2_URID sequence_type = 0, midi_event_type = 0;
     std::vector<float> control_values;
     std::vector<float> defaults;
     std::vector<uint64_t> sequence;  // 8-byte aligned atom sequence buffer
