@@ -75,6 +75,13 @@ public:
         return instance;
     }
 
+    // Switches processing on at `rate`, remembered for the level check.
+    void resume(float rate, VstInt32 largest_block)
+    {
+        rate_ = rate;
+        TestHost::resume(rate, largest_block);
+    }
+
     VSTWrapper& wrapper() const
     {
         return *static_cast<VSTWrapper*>(static_cast<AudioEffect*>(effect->object));
@@ -107,7 +114,8 @@ public:
         for (size_t c = 0; c < out.size(); ++c)
             for (int s = 0; s < frames; ++s) {
                 const float sample = out[c][static_cast<size_t>(s)];
-                if (!std::isfinite(sample) || std::fabs(sample) > fuzz::loudest_in_range)
+                const bool too_loud = fuzz::has_level_bound(rate_) && std::fabs(sample) > fuzz::loudest_in_range;
+                if (!std::isfinite(sample) || too_loud)
                     fault("output %zu sample %d of %d is %g", c, s, frames, static_cast<double>(sample));
             }
         check_voices("after a block");
@@ -198,6 +206,7 @@ public:
 private:
     VstInt32 inputs_ = 0;
     VstInt32 outputs_ = 0;
+    float rate_ = 0.0f;
     VstEventList pending_;
 };
 

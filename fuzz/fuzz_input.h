@@ -17,11 +17,19 @@ namespace fuzz {
 
 // The loudest sample that settings within the controls' ranges can give,
 // whatever a host stores or sends: the generator hears no value beyond a
-// control's range. This plug-in's generator reached 6.50 (+16.3 dBFS) in a
-// search over extreme and random in-range settings at 22.05 to 192 kHz; the
-// polyphonic test generator's 8 voices reach 8 x 2 = 16 at most. A value
-// beyond a range (a stored "Gain" of 1e30) reaches +110 dBFS.
-constexpr float loudest_in_range = 16.0f;
+// control's range. In this plug-in the saturation holds each channel within
+// +-1 before the equaliser, whose impulse response sums to at most 13.7
+// (Gain 8, Q 0.1, at 8 kHz; less at higher rates), and the compressor only
+// lowers; a search over extreme and random in-range settings, changing as
+// they sound, reached 6.54 (+16.3 dBFS). 32 leaves room for settings moving
+// while the equaliser rings. The polyphonic test generator's 8 voices reach
+// 8 x 2 = 16. A value beyond a range (a stored "Gain" of 1e30) gives +110 dBFS.
+constexpr float loudest_in_range = 32.0f;
+
+// Below 8 kHz the filters' corners pass half the rate and no such bound holds
+// (at the 1 Hz the fuzzers also try, in-range settings reach +188 dBFS):
+// there only finiteness is checked.
+inline bool has_level_bound(float rate) { return rate >= 8000.0f; }
 
 [[noreturn]] inline void fault(const char* format, ...)
 {

@@ -1,11 +1,14 @@
-// A real workstation with the installed module: Debian's Ardour 7, headless
-// through its Lua session interpreter with the "None (Dummy)" backend. Its
-// scanner must see the module, a session must play it from a MIDI track and
-// export sound, and a session reloaded without its stored parameter values
-// must get them back from the chunk alone. Skipped where Ardour is missing.
+// A real workstation with the installed editions: Debian's Ardour 7, headless
+// through its Lua session interpreter with the "None (Dummy)" backend. It
+// must find the VST module (through its scanner) and the LV2 bundle (through
+// LV2_PATH), a session must play each from a MIDI track and export sound,
+// and a session reloaded without Ardour's stored parameter values must get
+// them back from the plug-in's own record alone: the VST chunk, the LV2
+// port values. Skipped where Ardour is missing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -28,6 +31,30 @@ namespace fs = std::filesystem;
 const char* const interpreter = "/usr/bin/ardour7-lua";
 const char* const scanner = "/usr/lib/ardour7/ardour-vst-scanner";
 const char* const ardour_libraries = "/usr/lib/ardour7";
+// lv2-dev's description of the core vocabulary. Without it lilv does not
+// know lv2:InstrumentPlugin, and Ardour files the bundle as a plain "Plugin".
+const char* const lv2_core_bundle = "/usr/lib/lv2/core.lv2";
+
+// How Ardour knows one edition of the plug-in.
+struct Edition {
+    const char* plugin_type;     // the ARDOUR.PluginType the scripts look for
+    const char* processor_type;  // type="..." of its processor in a session
+    const char* unique_id;       // the id Ardour lists it with
+    // "INDEX=VALUE ..." as set_processor_param takes them: gate on, freq
+    // 432 Hz, Gain 4, Torque 0.3 and the level into the filters at 0, so
+    // that only controller 1 can make it sound.
+    const char* settings;
+    // The plug-in's own record of its values in its processor, beside
+    // Ardour's stored value of each parameter.
+    const char* state;
+};
+
+// Ardour hands a VST normalised values.
+const Edition vst{"LXVST", "lxvst", "1513322979", "13=1 12=0.2 2=0.5 11=0.2 0=0", "<chunk[^>]*>[^<]*</chunk>"};
+// LV2 control ports take the controls' own units; Ardour refuses a value
+// outside a port's range, such as freq 0.2.
+const Edition lv2{"LV2", "lv2", "urn:orvek:Morvandel_42qx", "13=1 12=432 2=4 11=0.3 0=0",
+                  "<Port symbol=\"[^\"]*\" value=\"[^\"]*\"/>"};
 
 std::string read_text(const fs::path& path)
 {
@@ -55,22 +82,42 @@ std::map<int, double> parameters_printed(const std::string& out)
     return values;
 }
 
-// The plug-in's processor in a saved session.
-std::string processor_block(const std::string& session)
+std::map<int, double> settings_of(const Edition& edition)
 {
+    std::map<int, double> values;
+    std::istringstream words(edition.settings);
+    for (std::string word; words >> word;)
+        values[std::stoi(word.substr(0, word.find('=')))] = std::stod(word.substr(word.find('=') + 1));
+    return values;
+}
+
+// The plug-in's processor in a saved session.
+std::string processor_block(const std::string& session, const Edition& edition)
+{
+    const std::string type = std::string("type=\"") + edition.processor_type + "\"";
     const size_t start = session.find("<Processor id=\"");
     for (size_t at = start; at != std::string::npos; at = session.find("<Processor id=\"", at + 1)) {
         const size_t tag_end = session.find('>', at);
-        if (session.substr(at, tag_end - at).find("type=\"lxvst\"") == std::string::npos) continue;
+        if (session.substr(at, tag_end - at).find(type) == std::string::npos) continue;
         return session.substr(at, session.find("</Processor>", at) - at);
     }
     return "";
 }
 
+// The plug-in's own record in its processor, element by element.
+std::string state_text(const std::string& session, const Edition& edition)
+{
+    const std::string block = processor_block(session, edition);
+    const std::regex element(edition.state);
+    std::string text;
+    for (std::sregex_iterator it(block.begin(), block.end(), element), end; it != end; ++it) text += (*it)[0].str();
+    return text;
+}
+
 std::string chunk_text(const std::string& session)
 {
     std::smatch match;
-    const std::string block = processor_block(session);
+    const std::string block = processor_block(session, vst);
     return std::regex_search(block, match, std::regex("<chunk[^>]*>([^<]*)</chunk>")) ? match[1].str() : "";
 }
 
@@ -93,6 +140,24 @@ std::vector<unsigned char> base64_decode(const std::string& text)
     return bytes;
 }
 
+float chunk_float(const std::vector<unsigned char>& chunk, size_t index)
+{
+    float value = 0.0f;
+    if (chunk.size() >= 4 * (index + 1)) std::memcpy(&value, chunk.data() + 4 * index, sizeof value);
+    return value;
+}
+
+// symbol -> value of each <Port .../> of the LV2 processor.
+std::map<std::string, double> port_values(const std::string& session)
+{
+    std::map<std::string, double> values;
+    const std::string block = processor_block(session, lv2);
+    const std::regex port("<Port symbol=\"([^\"]*)\" value=\"([^\"]*)\"/>");
+    for (std::sregex_iterator it(block.begin(), block.end(), port), end; it != end; ++it)
+        values[(*it)[1]] = std::stod((*it)[2]);
+    return values;
+}
+
 // Each parameter's <Controllable .../> without its value attribute.
 std::string without_parameter_values(const std::string& block)
 {
@@ -109,38 +174,124 @@ std::string without_parameter_values(const std::string& block)
     return result;
 }
 
-float chunk_float(const std::vector<unsigned char>& chunk, size_t index)
-{
-    float value = 0.0f;
-    if (chunk.size() >= 4 * (index + 1)) std::memcpy(&value, chunk.data() + 4 * index, sizeof value);
-    return value;
-}
-
 class Workstation : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!fs::exists(interpreter) || !fs::exists(scanner))
-            GTEST_SKIP() << "Ardour 7 is not installed (" << interpreter << ", " << scanner
-                         << "); as root: apt-get install ardour";
+        if (!fs::exists(interpreter))
+            GTEST_SKIP() << "Ardour 7 is not installed (" << interpreter << "); as root: apt-get install ardour";
         fs::create_directories(config / "ardour7");
         fs::create_directories(cache);
         environment = {"XDG_CONFIG_HOME=" + config.string(), "XDG_CACHE_HOME=" + cache.string(),
                        "HOME=" + (work.path() / "home").string(), std::string("LD_LIBRARY_PATH=") + ardour_libraries,
                        "ORVEK_SESSION_DIR=" + session_dir.string(), "ORVEK_SESSION_NAME=synth",
-                       "ORVEK_EXPORT_DIR=" + export_dir.string()};
+                       "ORVEK_EXPORT_DIR=" + export_dir.string(), "ORVEK_PLUGIN_NAME=Morvandel_42qx"};
         fs::create_directories(work.path() / "home");
         fs::create_directories(export_dir);
     }
 
-    RunResult lua(const std::string& script, const std::vector<std::string>& more = {})
+    RunResult lua(const Edition& edition, const std::string& script, const std::vector<std::string>& more = {})
     {
         std::vector<std::string> env = environment;
+        env.push_back(std::string("ORVEK_PLUGIN_TYPE=") + edition.plugin_type);
+        env.push_back(std::string("ORVEK_SETTINGS=") + edition.settings);
         env.insert(env.end(), more.begin(), more.end());
         // A session that never comes back fails the test instead of holding up the run.
         return run_program({"timeout", "--kill-after=10", "300", interpreter,
                             std::string(ORVEK_WORKSTATION_SCRIPTS) + "/" + script},
                            env);
+    }
+
+    // Installed as a user installs it.
+    void install()
+    {
+        const RunResult install =
+            run_program({ORVEK_CMAKE_COMMAND, "--install", ORVEK_BUILD_DIR, "--prefix", prefix.string()});
+        ASSERT_EQ(install.status, 0) << install.out << install.err;
+        EXPECT_TRUE(fs::exists(prefix / "bin" / "orvek-render"));
+    }
+
+    void write_config(const std::string& options)
+    {
+        write_text(config / "ardour7" / "config",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Ardour>\n  <Config>\n"
+                   "    <Option name=\"hide-dummy-backend\" value=\"0\"/>\n" +
+                       options + "  </Config>\n</Ardour>\n");
+    }
+
+    // What create_session.lua made: the parameters and other lines it
+    // printed, and the saved session.
+    struct Created {
+        std::map<int, double> set;
+        std::string out;
+        std::string session;
+    };
+
+    // A session with the plug-in as the instrument of a MIDI track, and what
+    // it exported.
+    void create_session(const Edition& edition, Created& created)
+    {
+        const RunResult run = lua(edition, "create_session.lua");
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        created.out = run.out;
+        EXPECT_NE(run.out.find(std::string("plugin name=Morvandel_42qx audio_in=0 audio_out=2 midi_in=1 id=") +
+                               edition.unique_id + "\n"),
+                  std::string::npos)
+            << run.out;
+        created.set = parameters_printed(run.out);
+        ASSERT_EQ(created.set.size(), 16u) << run.out;
+        EXPECT_DOUBLE_EQ(created.set.at(13), 1.0);                      // gate
+        EXPECT_NEAR(created.set.at(12), settings_of(edition).at(12), 1e-6);  // freq
+
+        // The export sounds only through controller 1: the level parameter is 0.
+        const Sound exported = read_sound((export_dir / "export.wav").string());
+        EXPECT_EQ(exported.channels, 2);
+        EXPECT_GE(exported.frames(), 3 * 48000 - 1);
+        for (const auto& channel : exported.samples) {
+            long long non_finite = 0;
+            float peak = 0.0f;
+            for (float x : channel) {
+                if (!std::isfinite(x)) ++non_finite;
+                else peak = std::max(peak, std::fabs(x));
+            }
+            EXPECT_EQ(non_finite, 0);
+            EXPECT_GT(peak, 0.05f);
+        }
+        created.session = read_text(session_dir / "synth.ardour");
+    }
+
+    // Without Ardour's stored values, only the plug-in's own record can
+    // restore the parameters; without that as well, they fall back to the
+    // defaults.
+    void expect_restored_from_state(const Edition& edition, const std::string& session,
+                                    const std::map<int, double>& set)
+    {
+        const std::string block = processor_block(session, edition);
+        const std::string stripped_block = without_parameter_values(block);
+        const std::regex state(edition.state);
+        ASSERT_EQ(std::regex_replace(stripped_block, state, "").find("value="), std::string::npos) << stripped_block;
+        ASSERT_NE(block.find("value="), std::string::npos);
+        std::string stripped = session;
+        stripped.replace(stripped.find(block), block.size(), stripped_block);
+        write_text(session_dir / "from_state.ardour", stripped);
+
+        const RunResult reloaded =
+            lua(edition, "reload_session.lua", {"ORVEK_SNAPSHOT=from_state", "ORVEK_SAVE_AS=resaved"});
+        ASSERT_EQ(reloaded.status, 0) << reloaded.out << reloaded.err;
+        const std::map<int, double> restored = parameters_printed(reloaded.out);
+        ASSERT_EQ(restored.size(), 16u) << reloaded.out;
+        for (const auto& [index, value] : set) EXPECT_NEAR(restored.at(index), value, 1e-6) << "parameter " << index;
+        EXPECT_EQ(state_text(read_text(session_dir / "resaved.ardour"), edition), state_text(session, edition));
+
+        // What came back above came from the plug-in's record.
+        write_text(session_dir / "no_state.ardour", std::regex_replace(stripped, state, ""));
+        const RunResult defaults =
+            lua(edition, "reload_session.lua", {"ORVEK_SNAPSHOT=no_state", "ORVEK_SAVE_AS=no_state_resaved"});
+        ASSERT_EQ(defaults.status, 0) << defaults.out << defaults.err;
+        const std::map<int, double> fallback = parameters_printed(defaults.out);
+        ASSERT_EQ(fallback.size(), 16u) << defaults.out;
+        EXPECT_DOUBLE_EQ(fallback.at(13), 0.0);  // gate closed again
+        EXPECT_NE(fallback.at(12), set.at(12));  // freq
     }
 
     TempDir work;
@@ -154,17 +305,12 @@ protected:
 
 TEST_F(Workstation, FindsPlaysSavesAndRestoresTheInstalledModule)
 {
-    // Installed as a user installs it; Ardour looks in the install's lib/vst.
-    const RunResult install = run_program({ORVEK_CMAKE_COMMAND, "--install", ORVEK_BUILD_DIR, "--prefix", prefix.string()});
-    ASSERT_EQ(install.status, 0) << install.out << install.err;
+    if (!fs::exists(scanner)) GTEST_SKIP() << "Ardour 7's VST scanner is missing (" << scanner << ")";
+    // Ardour looks in the install's lib/vst.
+    ASSERT_NO_FATAL_FAILURE(install());
     const fs::path module = prefix / "lib" / "vst" / "Morvandel_42qx.so";
     ASSERT_TRUE(fs::exists(module));
-    EXPECT_TRUE(fs::exists(prefix / "bin" / "orvek-render"));
-    write_text(config / "ardour7" / "config",
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Ardour>\n  <Config>\n"
-               "    <Option name=\"hide-dummy-backend\" value=\"0\"/>\n"
-               "    <Option name=\"plugin-path-lxvst\" value=\"" + module.parent_path().string() + "\"/>\n"
-               "  </Config>\n</Ardour>\n");
+    write_config("    <Option name=\"plugin-path-lxvst\" value=\"" + module.parent_path().string() + "\"/>\n");
 
     // Ardour lists a module only when its scan-cache entry is newer, in whole
     // seconds, than the file; the scan has to come a second after it.
@@ -183,70 +329,60 @@ TEST_F(Workstation, FindsPlaysSavesAndRestoresTheInstalledModule)
                               "id=\"1513322979\""})
         EXPECT_NE(description.find(words), std::string::npos) << words << " in\n" << description;
 
-    // A session with the module as the instrument of a MIDI track.
-    const RunResult created = lua("create_session.lua");
-    ASSERT_EQ(created.status, 0) << created.out << created.err;
-    EXPECT_NE(created.out.find("plugin name=Morvandel_42qx audio_in=0 audio_out=2 midi_in=1 id=1513322979"),
-              std::string::npos)
-        << created.out;
-    const std::map<int, double> set = parameters_printed(created.out);
-    ASSERT_EQ(set.size(), 16u) << created.out;
-    EXPECT_DOUBLE_EQ(set.at(13), 1.0);  // gate
-    EXPECT_NEAR(set.at(12), 0.2, 1e-6);  // freq
-
-    // The export sounds only through controller 1: the level parameter is 0.
-    const Sound exported = read_sound((export_dir / "export.wav").string());
-    EXPECT_EQ(exported.channels, 2);
-    EXPECT_GE(exported.frames(), 3 * 48000 - 1);
-    for (const auto& channel : exported.samples) {
-        long long non_finite = 0;
-        float peak = 0.0f;
-        for (float x : channel) {
-            if (!std::isfinite(x)) ++non_finite;
-            else peak = std::max(peak, std::fabs(x));
-        }
-        EXPECT_EQ(non_finite, 0);
-        EXPECT_GT(peak, 0.05f);
-    }
+    Created created;
+    ASSERT_NO_FATAL_FAILURE(create_session(vst, created));
+    const std::string& session = created.session;
 
     // Saved: the chunk holds what was set, beside one stored value per parameter.
-    const fs::path saved = session_dir / "synth.ardour";
-    const std::string session = read_text(saved);
     const std::string chunk = chunk_text(session);
-    ASSERT_FALSE(chunk.empty()) << processor_block(session);
+    ASSERT_FALSE(chunk.empty()) << processor_block(session, vst);
     const std::vector<unsigned char> state = base64_decode(chunk);
     ASSERT_EQ(state.size(), 64u);
-    EXPECT_EQ(chunk_float(state, 0), 0.0f);    // Ctrl Value IN (Ctrl 1)
-    EXPECT_EQ(chunk_float(state, 2), 4.0f);    // Gain
+    EXPECT_EQ(chunk_float(state, 0), 0.0f);     // Ctrl Value IN (Ctrl 1)
+    EXPECT_EQ(chunk_float(state, 2), 4.0f);     // Gain
     EXPECT_EQ(chunk_float(state, 12), 432.0f);  // freq
-    EXPECT_EQ(chunk_float(state, 13), 1.0f);   // gate
+    EXPECT_EQ(chunk_float(state, 13), 1.0f);    // gate
 
-    // Without the stored values, only the chunk can restore the parameters.
-    const std::string block = processor_block(session);
-    const std::string stripped_block = without_parameter_values(block);
-    ASSERT_EQ(stripped_block.find("value="), std::string::npos) << stripped_block;
-    ASSERT_NE(block.find("value="), std::string::npos);
-    std::string stripped = session;
-    stripped.replace(stripped.find(block), block.size(), stripped_block);
-    write_text(session_dir / "from_chunk.ardour", stripped);
+    expect_restored_from_state(vst, session, created.set);
+}
 
-    const RunResult reloaded = lua("reload_session.lua", {"ORVEK_SNAPSHOT=from_chunk", "ORVEK_SAVE_AS=resaved"});
-    ASSERT_EQ(reloaded.status, 0) << reloaded.out << reloaded.err;
-    const std::map<int, double> restored = parameters_printed(reloaded.out);
-    ASSERT_EQ(restored.size(), 16u) << reloaded.out;
-    for (const auto& [index, value] : set) EXPECT_NEAR(restored.at(index), value, 1e-6) << "parameter " << index;
-    EXPECT_EQ(chunk_text(read_text(session_dir / "resaved.ardour")), chunk);
+TEST_F(Workstation, FindsPlaysSavesAndRestoresTheInstalledLv2Bundle)
+{
+    if (!fs::exists(lv2_core_bundle))
+        GTEST_SKIP() << lv2_core_bundle << " is missing; as root: apt-get install lv2-dev";
+    ASSERT_NO_FATAL_FAILURE(install());
+    const fs::path bundle = prefix / "lib" / "lv2" / "Morvandel_42qx.lv2";
+    for (const char* file : {"manifest.ttl", "Morvandel_42qx.ttl", "Morvandel_42qx.so"})
+        ASSERT_TRUE(fs::exists(bundle / file)) << file;
+    write_config("");
 
-    // The same session without the chunk as well falls back to the defaults:
-    // what came back above came from the chunk.
-    std::string without_chunk = stripped;
-    without_chunk = std::regex_replace(without_chunk, std::regex("<chunk[^>]*>[^<]*</chunk>"), "");
-    write_text(session_dir / "no_state.ardour", without_chunk);
-    const RunResult defaults = lua("reload_session.lua", {"ORVEK_SNAPSHOT=no_state", "ORVEK_SAVE_AS=no_state_resaved"});
-    ASSERT_EQ(defaults.status, 0) << defaults.out << defaults.err;
-    const std::map<int, double> fallback = parameters_printed(defaults.out);
-    ASSERT_EQ(fallback.size(), 16u) << defaults.out;
-    EXPECT_DOUBLE_EQ(fallback.at(13), 0.0);  // gate closed again
+    // lilv looks in LV2_PATH alone: the install's lib/lv2, and the core
+    // vocabulary without the plug-ins installed beside it, one of which
+    // could be another copy of this one.
+    const fs::path vocabulary = work.path() / "vocabulary";
+    fs::create_directories(vocabulary);
+    fs::create_directory_symlink(lv2_core_bundle, vocabulary / "core.lv2");
+    environment.push_back("LV2_PATH=" + bundle.parent_path().string() + ":" + vocabulary.string());
+
+    Created created;
+    ASSERT_NO_FATAL_FAILURE(create_session(lv2, created));
+    const std::string& session = created.session;
+    EXPECT_NE(created.out.find("category Instrument Plugin\n"), std::string::npos) << created.out;
+    // Ardour reads back its own port values: every one as it was set (the
+    // VST module reads Torque 0.3 back on its step, 0.305).
+    for (const auto& [index, value] : settings_of(lv2))
+        EXPECT_NEAR(created.set.at(index), value, 1e-6) << "parameter " << index;
+
+    // Saved: a port value for each control, in its own units.
+    const std::map<std::string, double> ports = port_values(session);
+    ASSERT_EQ(ports.size(), 16u) << processor_block(session, lv2);
+    EXPECT_EQ(ports.at("ctrl_value_in_ctrl_1"), 0.0);
+    EXPECT_EQ(ports.at("gain"), 4.0);
+    EXPECT_EQ(ports.at("freq"), 432.0);
+    EXPECT_EQ(ports.at("gate"), 1.0);
+    EXPECT_FLOAT_EQ(static_cast<float>(ports.at("torque")), 0.3f);
+
+    expect_restored_from_state(lv2, session, created.set);
 }
 
 }  // namespace

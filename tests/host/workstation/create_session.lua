@@ -1,31 +1,30 @@
--- Run by ardour7-lua: finds the module among Ardour's plug-ins, makes a
+-- Run by ardour7-lua: finds the plug-in among Ardour's plug-ins, makes a
 -- session with a MIDI track that plays it, sets parameters, sends
 -- controller 1, exports the master bus and saves the session.
--- ORVEK_SESSION_DIR, ORVEK_SESSION_NAME and ORVEK_EXPORT_DIR say where.
+-- ORVEK_SESSION_DIR, ORVEK_SESSION_NAME and ORVEK_EXPORT_DIR say where;
+-- ORVEK_SETTINGS is "INDEX=VALUE ..." as set_processor_param takes them:
+-- normalised for a VST, in the control's own units for LV2.
+local plugin_session = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "./") .. "plugin_session.lua")
+local fail = plugin_session.fail
 local session_dir = assert(os.getenv("ORVEK_SESSION_DIR"))
 local session_name = assert(os.getenv("ORVEK_SESSION_NAME"))
 local export_dir = assert(os.getenv("ORVEK_EXPORT_DIR"))
+local settings = assert(os.getenv("ORVEK_SETTINGS"))
 local rate = 48000
 local wav_preset = "75969a1c-3133-4694-864b-a1fa50e43348" -- "WAV @ session-rate", shipped with Ardour
 
-local function fail(message)
-  print("FAILED " .. message)
-  os.exit(1)
-end
-
-if not AudioEngine:set_backend("None (Dummy)", "", "") then fail("no dummy backend") end
-AudioEngine:set_sample_rate(rate)
-if AudioEngine:start(false) ~= 0 then fail("the engine did not start") end
+plugin_session.start_engine(rate)
 if not create_session(session_dir, session_name, rate) then fail("no session") end
 
 -- list_plugins needs the running engine and a session.
 local info = nil
 for p in ARDOUR.LuaAPI.list_plugins():iter() do
-  if p.name == "Morvandel_42qx" and p.type == ARDOUR.PluginType.LXVST then info = p end
+  if p.name == plugin_session.name and p.type == plugin_session.type then info = p end
 end
-if not info then fail("Ardour does not list Morvandel_42qx") end
+if not info then fail("Ardour does not list " .. plugin_session.name) end
 print(string.format("plugin name=%s audio_in=%d audio_out=%d midi_in=%d id=%s", info.name,
   info.n_inputs:n_audio(), info.n_outputs:n_audio(), info.n_inputs:n_midi(), info.unique_id))
+print("category " .. info.category)
 
 -- Not strict I/O: with it, Ardour 7 registers the track's outputs twice
 -- and aborts on machines with one or two processors.
@@ -36,11 +35,10 @@ if tracks:size() ~= 1 then fail("no MIDI track") end
 local instrument = tracks:front():nth_plugin(0)
 if instrument:isnil() then fail("the track has no instrument") end
 
--- Normalised values: gate on, freq 432 Hz, Gain 4, Torque 0.3, and the level
--- into the filters at 0, so that only controller 1 can make it sound.
-local settings = { [13] = 1.0, [12] = 0.2, [2] = 0.5, [11] = 0.2, [0] = 0.0 }
-for index, value in pairs(settings) do
-  if not ARDOUR.LuaAPI.set_processor_param(instrument, index, value) then fail("parameter " .. index) end
+for index, value in settings:gmatch("(%d+)=([-+%d.eE]+)") do
+  if not ARDOUR.LuaAPI.set_processor_param(instrument, tonumber(index), tonumber(value)) then
+    fail("parameter " .. index .. " = " .. value)
+  end
 end
 -- Parameter changes reach the plug-in with the next cycle; controller 1 must
 -- come after them, or their level would override it.
@@ -54,11 +52,7 @@ for _, byte in ipairs({ 0xB0, 1, 127 }) do
   end
 end
 ARDOUR.LuaAPI.wait_for_process_callback(4, 2000)
-
-local plugin = instrument:to_insert():plugin(0)
-for i = 0, plugin:parameter_count() - 1 do
-  print(string.format("param %d %.9g", i, ARDOUR.LuaAPI.get_processor_param(instrument, i, true)))
-end
+plugin_session.print_parameters(instrument)
 
 local export = Session:simple_export()
 export:set_name("export")
