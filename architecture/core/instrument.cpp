@@ -33,6 +33,7 @@ void Instrument::activate(double rate, int max_block)
 {
     engine->reset(truncate_to_int(rate));
     engine->reserve_block(max_block);
+    engine->settle_polyphony();
     engine->running = true;
 }
 

@@ -54,6 +54,8 @@ public:
     int num_outputs() const;
     bool has_voices() const;
     int parameter_count() const { return static_cast<int>(parameters.size()); }
+    // The generator's controls: parameters 0 .. control_parameter_count()-1.
+    int control_parameter_count() const { return control_count; }
     bool is_parameter(int index) const { return index >= 0 && index < parameter_count(); }
     // index must be a parameter.
     const ParameterInfo& parameter(int index) const { return parameters[static_cast<size_t>(index)]; }

@@ -90,6 +90,9 @@ public:
     // main thread, never while processing: every instance initialised at
     // `rate`, so that the next block pushes every current host value.
     void reset(int rate);
+    // main thread, never while processing: the requested polyphony in effect
+    // now, so that notes sent before the first block are kept.
+    void settle_polyphony();
     // main thread, never while processing: the mixing buffers hold blocks of
     // `frames` samples, so that processing them allocates nothing.
     void reserve_block(int frames);

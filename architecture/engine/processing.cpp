@@ -64,6 +64,12 @@ void VSTPlugin::apply_polyphony(int32_t requested)
     vd->reset_queues(nvoices);
 }
 
+void VSTPlugin::settle_polyphony()
+{
+    const int32_t requested = load_cell(polyphony);
+    if (voice_limit >= 1 && requested != nvoices) apply_polyphony(requested);
+}
+
 void VSTPlugin::push_changed_ports()
 {
     for (int32_t k = 0; k < n_inctrls; ++k) {
@@ -102,12 +108,12 @@ void VSTPlugin::process_audio(int blocksz, float** inputs, float** outputs)
 
     display_changed = false;
     if (voice_limit >= 1) {
-        queued_notes_off();
         apply_pending_tuning();
         display_changed = std::exchange(tuning_applied, false);
     }
 
     if (!running) {
+        if (voice_limit >= 1) queued_notes_off();
         if (count == 0) return;
         for (int c = 0; c < m; ++c) {
             // memmove: a host may hand the same buffer as input and output.
@@ -167,4 +173,8 @@ void VSTPlugin::process_audio(int blocksz, float** inputs, float** outputs)
 
     if (gate_elem >= 0)
         for (int v = 0; v < nvoices; ++v) vd->lastgate[v] = *ui[v]->elems[gate_elem].value_ptr;
+
+    // A note whose note-off came with its note-on has now sounded for this
+    // block: it is released, and fades from the next one.
+    if (voice_limit >= 1) queued_notes_off();
 }

@@ -29,9 +29,11 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string dir = argv[1];
-    const std::string description = std::string(Instrument::name()) + ".ttl";
+    // The description is named after the binary: Morvandel_42qx.so, Morvandel_42qx.ttl.
+    const std::string binary = argv[2];
+    const std::string description = binary.substr(0, binary.rfind('.')) + ".ttl";
     const Instrument instrument(48000);
-    const bool written = write_file(dir + "/manifest.ttl", lv2_manifest(argv[2], description)) &&
+    const bool written = write_file(dir + "/manifest.ttl", lv2_manifest(binary, description)) &&
                          write_file(dir + "/" + description, lv2_plugin_description(instrument));
     return written ? 0 : 1;
 }

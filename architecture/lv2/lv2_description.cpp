@@ -152,7 +152,7 @@ std::string lv2_plugin_description(const Instrument& instrument)
     };
     for (uint32_t p = 0; p < layout.controls; ++p) {
         next_port();
-        write_control_port(out, p, instrument.parameter(static_cast<int>(p)));
+        write_control_port(out, p, layout.control_ports[p]);
     }
     for (uint32_t c = 0; c < layout.audio_inputs; ++c) {
         next_port();

@@ -60,7 +60,7 @@ Lv2Instance::Lv2Instance(double rate, LV2_URID midi_event, LV2_URID sequence, in
 {
     // A port left at its default asks for nothing: an initial value off its
     // control's steps stays as the generator declares it.
-    for (uint32_t p = 0; p < layout.controls; ++p) last_control[p] = instrument.parameter(static_cast<int>(p)).init;
+    for (uint32_t p = 0; p < layout.controls; ++p) last_control[p] = layout.control_ports[p].init;
 }
 
 void Lv2Instance::connect(uint32_t port, void* buffer)
@@ -86,7 +86,7 @@ void Lv2Instance::deactivate()
 void Lv2Instance::read_controls()
 {
     for (uint32_t p = 0; p < layout.controls; ++p) {
-        if (!control_ports[p] || instrument.parameter(static_cast<int>(p)).output) continue;
+        if (!control_ports[p] || layout.control_ports[p].output) continue;
         const float value = *control_ports[p];
         // A value that is not a number leaves the last good one in place.
         if (!std::isfinite(value) || value == last_control[p]) continue;
@@ -98,7 +98,7 @@ void Lv2Instance::read_controls()
 void Lv2Instance::write_output_controls()
 {
     for (uint32_t p = 0; p < layout.controls; ++p)
-        if (control_ports[p] && instrument.parameter(static_cast<int>(p)).output)
+        if (control_ports[p] && layout.control_ports[p].output)
             *control_ports[p] = instrument.value(static_cast<int>(p));
 }
 

@@ -1,11 +1,30 @@
 #include "lv2_port_layout.h"
 
+#include <cctype>
 #include <string>
 
 #include "instrument.h"
 
+namespace {
+
+std::vector<ParameterInfo> control_ports_of(const Instrument& instrument)
+{
+    std::vector<ParameterInfo> ports;
+    const int controls = instrument.control_parameter_count();
+    for (int p = 0; p < controls; ++p) ports.push_back(instrument.parameter(p));
+    if (instrument.has_voices()) {
+        ports.push_back(instrument.parameter(controls));  // "polyphony"
+        ports.push_back(ParameterInfo{"tuning", "", "tuning", 0.0f, Lv2PortLayout::tuning_port_maximum, 1.0f,
+                                      0.0f, ParameterKind::list, false});
+    }
+    return ports;
+}
+
+}  // namespace
+
 Lv2PortLayout::Lv2PortLayout(const Instrument& instrument)
-    : controls(static_cast<uint32_t>(instrument.parameter_count())),
+    : control_ports(control_ports_of(instrument)),
+      controls(static_cast<uint32_t>(control_ports.size())),
       first_audio_input(controls),
       audio_inputs(static_cast<uint32_t>(instrument.num_inputs())),
       first_audio_output(first_audio_input + audio_inputs),
@@ -17,6 +36,13 @@ Lv2PortLayout::Lv2PortLayout(const Instrument& instrument)
 
 const char* lv2_plugin_uri()
 {
-    static const std::string uri = std::string("urn:orvek:") + Instrument::name();
+    // The name with every character a URN does not take as it is made "_":
+    // "Morvandel_42qx Poly" -> urn:orvek:Morvandel_42qx_Poly.
+    static const std::string uri = [] {
+        std::string name = Instrument::name();
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.') c = '_';
+        return "urn:orvek:" + name;
+    }();
     return uri.c_str();
 }

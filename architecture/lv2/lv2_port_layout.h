@@ -1,13 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
-class Instrument;
+#include "instrument.h"
 
 // The ports of the LV2 edition, in index order: one control port per
-// instrument parameter (in the instrument's order), the audio inputs, the
-// audio outputs, then the MIDI input.
+// generator control (in the instrument's order), with voices "polyphony" and
+// "tuning", then the audio inputs, the audio outputs and the MIDI input.
+// The ports are fixed when the bundle is written, while the tuning files are
+// found where it plays: "tuning" is always a port, a whole number from 0
+// (equal temperament) that picks the tuning of that number, the last one
+// beyond their count.
 struct Lv2PortLayout {
+    static constexpr float tuning_port_maximum = 127.0f;
+
+    std::vector<ParameterInfo> control_ports;  // what each control port is
     uint32_t controls;
     uint32_t first_audio_input;
     uint32_t audio_inputs;

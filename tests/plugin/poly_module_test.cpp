@@ -10,34 +10,12 @@
 #include <string>
 
 #include "plugin_host.h"
+#include "module_tunings.h"
 
 namespace {
 
 const char* const module = POLY_MODULE_PATH;
 
-// Three tuning files, found through ORVEK_HOME when the module first counts
-// its parameters. Set up before any test runs.
-struct TuningDirectory : ::testing::Environment {
-    std::string root;
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/orvek-plugin-tunings-XXXXXX";
-        root = mkdtemp(pattern);
-        const std::string dir = root + "/tuning";
-        mkdir(dir.c_str(), 0700);
-        // gamma: equal temperament, alpha: +10 cents, beta: +20 cents.
-        const char* names[] = {"gamma", "alpha", "beta"};
-        for (int t = 0; t < 3; ++t) {
-            unsigned char message[21] = {0xF0, 0x7F, 0x00, 0x08, 0x08, 0x03, 0x7F, 0x7F};
-            for (int i = 8; i < 20; ++i) message[i] = static_cast<unsigned char>(0x40 + 10 * t);
-            message[20] = 0xF7;
-            std::ofstream(dir + "/" + names[t] + ".syx", std::ios::binary)
-                .write(reinterpret_cast<const char*>(message), sizeof message);
-        }
-        setenv("ORVEK_HOME", root.c_str(), 1);
-    }
-};
-const auto* const tunings = ::testing::AddGlobalTestEnvironment(new TuningDirectory);
 
 constexpr int k = 3;  // "Gain", "sustain", "level"
 constexpr int polyphony = k, tuning = k + 1;

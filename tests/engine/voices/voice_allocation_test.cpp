@@ -158,7 +158,9 @@ TEST_P(VoiceRestart, RestartsTheSameVoiceAsTheMostRecent)
 
 INSTANTIATE_TEST_SUITE_P(AfterABlockOrWithinOneBatch, VoiceRestart, ::testing::Bool());
 
-TEST_F(VoiceAllocation, NoteOffInTheSameBatchWaitsForTheNextBlock)
+// A drum hit or a grace note: its note-off in the same batch waits until
+// the next block has rendered it with the gate open.
+TEST_F(VoiceAllocation, NoteOffInTheSameBatchSoundsForTheNextBlock)
 {
     EXPECT_EQ(note_on(0, 60), 0);
     EXPECT_EQ(note_off(0, 60), 0);
@@ -173,7 +175,7 @@ TEST_F(VoiceAllocation, NoteOffInTheSameBatchWaitsForTheNextBlock)
     EXPECT_TRUE(vd.used_queue.empty());
     EXPECT_EQ(entries(vd.free_queue), (std::vector<int>{1, 2, 3, 0}));
     EXPECT_EQ(gate(0), 0.0f);
-    EXPECT_EQ(vd.lastgate[0], 0.0f);
+    EXPECT_EQ(vd.lastgate[0], 1.0f);  // the block saw the gate open
 }
 
 TEST_F(VoiceAllocation, ReleasingADeferredVoiceKeepsTheNoteOfItsSuccessor)
