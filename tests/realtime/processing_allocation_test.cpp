@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "lv2_test_host.h"
@@ -277,7 +278,7 @@ VstEventList every_kind_of_event(int round)
     return list;
 }
 
-// The plug-in and the polyphonic test module (whose voices mix through
+// Both editions and the polyphonic test module (whose voices mix through
 // scratch buffers).
 class RealtimeProcessing : public testing::TestWithParam<const char*> {
 protected:
@@ -355,8 +356,14 @@ TEST_P(RealtimeProcessing, TheAnnouncedLongestBlockNeedsNoGrowth)
     EXPECT_EQ(locks.load(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, RealtimeProcessing, testing::Values(ORVEK_MODULE_PATH, POLY_MODULE_PATH),
-                         [](const auto& test) { return test.index == 0 ? "Morvandel" : "Poly"; });
+std::string module_name(const testing::TestParamInfo<const char*>& module)
+{
+    static const char* const names[] = {"Morvandel", "MorvandelPoly", "PolyTest"};
+    return names[module.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, RealtimeProcessing,
+                         testing::Values(ORVEK_MODULE_PATH, POLY_EDITION_PATH, POLY_MODULE_PATH), module_name);
 
 // The LV2 edition's run, loaded through lilv: controls moved by the host
 // and MIDI of every kind at frames within the run.
