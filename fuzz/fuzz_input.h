@@ -23,8 +23,12 @@ namespace fuzz {
 // lowers; a search over extreme and random in-range settings, changing as
 // they sound, reached 6.54 (+16.3 dBFS). 32 leaves room for settings moving
 // while the equaliser rings. The polyphonic test generator's 8 voices reach
-// 8 x 2 = 16. A value beyond a range (a stored "Gain" of 1e30) gives +110 dBFS.
-constexpr float loudest_in_range = 32.0f;
+// 8 x 2 = 16; the polyphonic edition's 8 voices of this generator, 8 x 32.
+// A value beyond a range (a stored "Gain" of 1e30) gives +110 dBFS.
+#ifndef FUZZ_VOICES
+#define FUZZ_VOICES 1
+#endif
+constexpr float loudest_in_range = 32.0f * FUZZ_VOICES;
 
 // Below 8 kHz the filters' corners pass half the rate and no such bound holds
 // (at the 1 Hz the fuzzers also try, in-range settings reach +188 dBFS):
