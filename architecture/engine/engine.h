@@ -71,7 +71,7 @@ public:
     static int32_t n_tunings;
     static MTSTunings* mts;
 
-    // main thread
+    // [main-thread]
     VSTPlugin(int voice_limit, int srate);
     ~VSTPlugin();
     VSTPlugin(const VSTPlugin&) = delete;
@@ -87,17 +87,17 @@ public:
     // The process-wide tuning collection, loaded on first use.
     static MTSTunings* load_sysex_data();
 
-    // main thread, never while processing: every instance initialised at
+    // [main-thread] never while processing: every instance initialised at
     // `rate`, so that the next block pushes every current host value.
     void reset(int rate);
-    // main thread, never while processing: the requested polyphony in effect
+    // [main-thread] never while processing: the requested polyphony in effect
     // now, so that notes sent before the first block are kept.
     void settle_polyphony();
-    // main thread, never while processing: the mixing buffers hold blocks of
+    // [main-thread] never while processing: the mixing buffers hold blocks of
     // `frames` samples, so that processing them allocates nothing.
     void reserve_block(int frames);
 
-    // audio thread, while processing
+    // [audio-thread] while processing
     void process_audio(int blocksz, float** inputs, float** outputs);
     void process_midi(const unsigned char* data, int sz);
     void process_sysex(const unsigned char* data, int sz);

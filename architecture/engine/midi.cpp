@@ -30,7 +30,7 @@ int centred_14bit(unsigned msb, unsigned lsb) { return static_cast<int>((msb << 
 
 }  // namespace
 
-// audio thread, while processing; reads data[0..2] only
+// [audio-thread] while processing; reads data[0..2] only
 void VSTPlugin::process_midi(const unsigned char* data, int)
 {
     const unsigned char status = data[0] & 0xF0;

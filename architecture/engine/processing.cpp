@@ -90,7 +90,7 @@ void VSTPlugin::push_changed_ports()
     }
 }
 
-// audio thread, while processing. `ports` and `polyphony` may be written
+// [audio-thread] while processing. `ports` and `polyphony` may be written
 // concurrently by host parameter and chunk calls: each is read and written
 // here as one atomic 32-bit cell.
 void VSTPlugin::process_audio(int blocksz, float** inputs, float** outputs)

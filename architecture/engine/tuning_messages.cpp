@@ -1,7 +1,7 @@
 #include "engine.h"
 #include "octave_tuning_message.h"
 
-// audio thread, while processing; or the audio thread applying a tuning that
+// [audio-thread] while processing; or the audio thread applying a tuning that
 // a host call selected. Voice mode only. Reads no more than `size` bytes.
 void VSTPlugin::process_sysex(const unsigned char* data, int size)
 {

@@ -19,7 +19,7 @@ public:
     TuningSelections(const TuningSelections&) = delete;
     TuningSelections& operator=(const TuningSelections&) = delete;
 
-    // any thread
+    // [any-thread]
     void push(int32_t tuning)
     {
         uint32_t position = write_position.load(std::memory_order_relaxed);
@@ -42,7 +42,7 @@ public:
         slot.sequence.store(position + 1, std::memory_order_release);
     }
 
-    // audio thread: the oldest waiting selection into *tuning; false when
+    // [audio-thread] the oldest waiting selection into *tuning; false when
     // none waits.
     bool pop(int32_t* tuning)
     {
@@ -54,7 +54,7 @@ public:
         return true;
     }
 
-    // audio thread: whether selections were dropped since the last call.
+    // [audio-thread] whether selections were dropped since the last call.
     bool take_overflow() { return overflowed.exchange(false, std::memory_order_acquire); }
 
 private:

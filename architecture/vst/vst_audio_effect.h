@@ -10,7 +10,7 @@ public:
     // Fills the descriptor with the classic defaults: 1 input, 2 outputs
     // (a derived plug-in states its own counts), no flags, unique ID 'NoEf',
     // version 1. The host callback may be null; every call back checks it.
-    // main thread, from the entry point
+    // [main-thread] from the entry point
     AudioEffect(audioMasterCallback host, VstInt32 programs, VstInt32 params);
     // Reached from effClose, which deletes the instance.
     virtual ~AudioEffect() = default;
@@ -27,34 +27,34 @@ public:
     // The descriptor handed to the host; lives as long as this object.
     AEffect* getAeffect() { return &cEffect; }
 
-    // Descriptor set-up. main thread, before the host first processes
+    // [main-thread] before the host first processes: descriptor set-up
     void setUniqueID(VstInt32 id) { cEffect.uniqueID = id; }
     void setNumInputs(VstInt32 inputs) { cEffect.numInputs = inputs; }
     void setNumOutputs(VstInt32 outputs) { cEffect.numOutputs = outputs; }
     void canProcessReplacing(bool state = true) { setFlag(effFlagsCanReplacing, state); }
     void programsAreChunks(bool state = true) { setFlag(effFlagsProgramChunks, state); }
 
-    // any thread
+    // [any-thread]
     float getSampleRate() const { return sampleRate; }
     VstInt32 getBlockSize() const { return blockSize; }
 
     // Interface version of the host (audioMasterVersion); 1, the oldest, when
-    // there is no host or it does not answer. main thread
+    // there is no host or it does not answer. [main-thread]
     VstInt32 getMasterVersion();
 
     // ---- operations a plug-in overrides ----
 
-    // main thread, never while processing
+    // [main-thread] never while processing
     virtual void open() {}
     virtual void close() {}
     virtual void suspend() {}
     virtual void resume() {}
-    // Stores the rate returned by getSampleRate. main thread, never while processing
+    // [main-thread] never while processing; stores the rate getSampleRate returns
     virtual void setSampleRate(float rate) { sampleRate = rate; }
-    // Frames, the largest block the host will pass. main thread, never while processing
+    // [main-thread] never while processing; frames, the largest block the host will pass
     virtual void setBlockSize(VstInt32 frames) { blockSize = frames; }
 
-    // audio thread, while processing
+    // [audio-thread] while processing
     virtual void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) = 0;
     // Never called by a host: effFlagsCanDoubleReplacing is not set.
     virtual void processDoubleReplacing(double** /*inputs*/, double** /*outputs*/,
@@ -64,7 +64,7 @@ public:
     virtual void setParameter(VstInt32 /*index*/, float /*value*/) {}
     virtual float getParameter(VstInt32 /*index*/) { return 0.0f; }
 
-    // main thread. Only numbers below numPrograms reach setProgram.
+    // [main-thread] Only numbers below numPrograms reach setProgram.
     virtual VstInt32 getProgram() { return curProgram; }
     virtual void setProgram(VstInt32 program) { curProgram = program; }
     virtual void setProgramName(char* /*name*/) {}
@@ -75,7 +75,7 @@ public:
     virtual void getParameterName(VstInt32 /*index*/, char* text) { text[0] = '\0'; }
 
     // Whole state as one block of bytes owned by the plug-in; answers its size.
-    // main thread, never while processing
+    // [main-thread] never while processing
     virtual VstInt32 getChunk(void** /*data*/, bool /*isPreset*/ = false) { return 0; }
     virtual VstInt32 setChunk(void* /*data*/, VstInt32 /*byteSize*/, bool /*isPreset*/ = false) {
         return 0;

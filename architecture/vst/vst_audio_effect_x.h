@@ -6,7 +6,7 @@
 
 class AudioEffectX : public AudioEffect {
 public:
-    // main thread, from the entry point
+    // [main-thread] from the entry point
     AudioEffectX(audioMasterCallback host, VstInt32 programs, VstInt32 params)
         : AudioEffect(host, programs, params) {}
 
@@ -16,7 +16,7 @@ public:
     VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                          float opt) override;
 
-    // main thread, before the host first processes
+    // [main-thread] before the host first processes
     void isSynth(bool state = true) { setFlag(effFlagsIsSynth, state); }
 
     // Asks the host to re-read parameters and names (audioMasterUpdateDisplay);
@@ -26,10 +26,10 @@ public:
     // ---- operations a plug-in overrides ----
 
     // The host's event list for the coming block; answers 1 when events were
-    // taken. audio thread, before the block's processReplacing
+    // taken. [audio-thread] before the block's processReplacing
     virtual VstInt32 processEvents(VstEvents* /*events*/) { return 0; }
 
-    // main thread
+    // [main-thread]
     virtual bool canParameterBeAutomated(VstInt32 /*index*/) { return true; }
     // text is null when the host only asks whether text entry is supported.
     virtual bool string2parameter(VstInt32 /*index*/, char* /*text*/) { return false; }
@@ -43,7 +43,7 @@ public:
     virtual bool beginSetProgram() { return false; }
     virtual bool endSetProgram() { return false; }
 
-    // Pin and text arguments are host buffers, never null here. main thread
+    // [main-thread] Pin and text arguments are host buffers, never null here.
     virtual bool getInputProperties(VstInt32 /*index*/, VstPinProperties* /*properties*/) {
         return false;
     }
@@ -65,7 +65,7 @@ public:
     virtual VstInt32 getNumMidiInputChannels() { return 0; }
     virtual VstInt32 getNumMidiOutputChannels() { return 0; }
 
-    // Around a run of processing calls. main thread
+    // [main-thread] around a run of processing calls
     virtual VstInt32 startProcess() { return 0; }
     virtual VstInt32 stopProcess() { return 0; }
 };
