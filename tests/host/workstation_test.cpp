@@ -1,10 +1,11 @@
 // A real workstation with the installed editions: Debian's Ardour 7, headless
 // through its Lua session interpreter with the "None (Dummy)" backend. It
-// must find the VST module (through its scanner) and the LV2 bundle (through
-// LV2_PATH), a session must play each from a MIDI track and export sound,
-// and a session reloaded without Ardour's stored parameter values must get
-// them back from the plug-in's own record alone: the VST chunk, the LV2
-// port values. Skipped where Ardour is missing.
+// must find the VST modules (through its scanner) and the LV2 bundles
+// (through LV2_PATH), a session must play each from a MIDI track and export
+// sound, the polyphonic edition a chord and a note shorter than a block from
+// a MIDI region, and a session reloaded without Ardour's stored parameter
+// values must get them back from the plug-in's own record alone: the VST
+// chunk, the LV2 port values. Skipped where Ardour is missing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -37,6 +39,7 @@ const char* const lv2_core_bundle = "/usr/lib/lv2/core.lv2";
 
 // How Ardour knows one edition of the plug-in.
 struct Edition {
+    const char* name;            // the name Ardour lists it by
     const char* plugin_type;     // the ARDOUR.PluginType the scripts look for
     const char* processor_type;  // type="..." of its processor in a session
     const char* unique_id;       // the id Ardour lists it with
@@ -47,14 +50,77 @@ struct Edition {
     // The plug-in's own record of its values in its processor, beside
     // Ardour's stored value of each parameter.
     const char* state;
+    size_t parameters;  // the controls Ardour lists
 };
 
+const char* const chunk_state = "<chunk[^>]*>[^<]*</chunk>";
+const char* const port_state = "<Port symbol=\"[^\"]*\" value=\"[^\"]*\"/>";
+
 // Ardour hands a VST normalised values.
-const Edition vst{"LXVST", "lxvst", "1513322979", "13=1 12=0.2 2=0.5 11=0.2 0=0", "<chunk[^>]*>[^<]*</chunk>"};
+const Edition vst{"Morvandel_42qx", "LXVST", "lxvst", "1513322979", "13=1 12=0.2 2=0.5 11=0.2 0=0", chunk_state, 16};
 // LV2 control ports take the controls' own units; Ardour refuses a value
 // outside a port's range, such as freq 0.2.
-const Edition lv2{"LV2", "lv2", "urn:orvek:Morvandel_42qx", "13=1 12=432 2=4 11=0.3 0=0",
-                  "<Port symbol=\"[^\"]*\" value=\"[^\"]*\"/>"};
+const Edition lv2{"Morvandel_42qx", "LV2", "lv2", "urn:orvek:Morvandel_42qx", "13=1 12=432 2=4 11=0.3 0=0",
+                  port_state, 16};
+// The polyphonic edition, played by notes: 6 voices in use, Torque 0.225 (an
+// attack of 33 ms) and Gain 2. To a VST "polyphony" is the voices over 8, and
+// there is no "tuning" without tuning files.
+const Edition poly_lv2{"Morvandel_42qx Poly", "LV2", "lv2", "urn:orvek:Morvandel_42qx_Poly", "14=6 11=0.225 2=2",
+                       port_state, 16};
+const Edition poly_vst{"Morvandel_42qx Poly", "LXVST", "lxvst", "1838380425", "14=0.75 11=0.114285714 2=0.25",
+                       chunk_state, 15};
+const int polyphony = 14;  // the parameter; 4 voices by default
+
+// What the polyphonic edition plays from its region, in seconds: a chord, and
+// later a note far shorter than Ardour's 1024-frame block.
+struct Note {
+    int key;
+    double start, length;
+};
+const Note chord[] = {{60, 0.2, 1.0}, {64, 0.2, 1.0}, {67, 0.2, 1.0}};
+const Note short_note{72, 2.2, 0.005};
+const int rate = 48000;
+
+std::string notes_setting()
+{
+    std::ostringstream text;
+    text << "ORVEK_NOTES=";
+    for (const Note& note : chord) text << note.key << '@' << note.start << '+' << note.length << ' ';
+    text << short_note.key << '@' << short_note.start << '+' << short_note.length;
+    return text.str();
+}
+
+double pitch(int key) { return 440.0 * std::pow(2.0, (key - 69) / 12.0); }
+
+long long frame(double seconds) { return std::llround(seconds * rate); }
+
+// Magnitude at frequency over frames [from, to) of every channel together,
+// Hann-windowed.
+double magnitude(const Sound& sound, double frequency, long long from, long long to)
+{
+    const double pi = std::acos(-1.0);
+    const double span = static_cast<double>(to - from);
+    double power = 0.0;
+    for (const auto& channel : sound.samples) {
+        double re = 0.0, im = 0.0;
+        for (long long i = from; i < to; ++i) {
+            const double window = 0.5 - 0.5 * std::cos(2.0 * pi * static_cast<double>(i - from) / span);
+            const double phase = 2.0 * pi * frequency * static_cast<double>(i) / rate;
+            re += window * channel[static_cast<size_t>(i)] * std::cos(phase);
+            im -= window * channel[static_cast<size_t>(i)] * std::sin(phase);
+        }
+        power += re * re + im * im;
+    }
+    return 2.0 * std::sqrt(power) / span;
+}
+
+// The loudest channel's RMS over frames [from, to).
+double loudest_rms(const Sound& sound, long long from, long long to)
+{
+    double loudest = 0.0;
+    for (const auto& channel : sound.samples) loudest = std::max(loudest, rms(channel, from, to));
+    return loudest;
+}
 
 std::string read_text(const fs::path& path)
 {
@@ -114,10 +180,10 @@ std::string state_text(const std::string& session, const Edition& edition)
     return text;
 }
 
-std::string chunk_text(const std::string& session)
+std::string chunk_text(const std::string& session, const Edition& edition)
 {
     std::smatch match;
-    const std::string block = processor_block(session, vst);
+    const std::string block = processor_block(session, edition);
     return std::regex_search(block, match, std::regex("<chunk[^>]*>([^<]*)</chunk>")) ? match[1].str() : "";
 }
 
@@ -148,10 +214,10 @@ float chunk_float(const std::vector<unsigned char>& chunk, size_t index)
 }
 
 // symbol -> value of each <Port .../> of the LV2 processor.
-std::map<std::string, double> port_values(const std::string& session)
+std::map<std::string, double> port_values(const std::string& session, const Edition& edition)
 {
     std::map<std::string, double> values;
-    const std::string block = processor_block(session, lv2);
+    const std::string block = processor_block(session, edition);
     const std::regex port("<Port symbol=\"([^\"]*)\" value=\"([^\"]*)\"/>");
     for (std::sregex_iterator it(block.begin(), block.end(), port), end; it != end; ++it)
         values[(*it)[1]] = std::stod((*it)[2]);
@@ -174,6 +240,29 @@ std::string without_parameter_values(const std::string& block)
     return result;
 }
 
+// Over the chord's held part, after the attack, each of its pitches stands
+// far above those of the unplayed notes around them, B3 D4 F4 A4. The short
+// note sounds far above the silence before and after it; as the carrier
+// follows the envelope (pitch times level), so short a note sweeps down from
+// under its pitch, and its loudness tells it, not a peak. The VST module
+// starts each note at the start of its block, up to 21 ms early.
+void expect_chord_and_short_note(const Sound& sound)
+{
+    ASSERT_GE(sound.frames(), frame(short_note.start + 0.7));
+    const long long from = frame(chord[0].start + 0.25);
+    const long long to = frame(chord[0].start + chord[0].length);
+    double unplayed = 0.0;
+    for (int key : {59, 62, 65, 69}) unplayed = std::max(unplayed, magnitude(sound, pitch(key), from, to));
+    for (const Note& note : chord)
+        EXPECT_GT(magnitude(sound, pitch(note.key), from, to), 30.0 * unplayed) << "key " << note.key;
+
+    const double start = short_note.start;
+    const double sounding = loudest_rms(sound, frame(start - 0.025), frame(start + 0.1));
+    const double silence = std::max(loudest_rms(sound, frame(start - 0.3), frame(start - 0.05)),
+                                    loudest_rms(sound, frame(start + 0.5), frame(start + 0.7)));
+    EXPECT_GT(sounding, 20.0 * silence);
+}
+
 class Workstation : public testing::Test {
 protected:
     void SetUp() override
@@ -185,7 +274,9 @@ protected:
         environment = {"XDG_CONFIG_HOME=" + config.string(), "XDG_CACHE_HOME=" + cache.string(),
                        "HOME=" + (work.path() / "home").string(), std::string("LD_LIBRARY_PATH=") + ardour_libraries,
                        "ORVEK_SESSION_DIR=" + session_dir.string(), "ORVEK_SESSION_NAME=synth",
-                       "ORVEK_EXPORT_DIR=" + export_dir.string(), "ORVEK_PLUGIN_NAME=Morvandel_42qx"};
+                       "ORVEK_EXPORT_DIR=" + export_dir.string(),
+                       // No tuning files: the polyphonic VST then has no "tuning".
+                       "ORVEK_HOME=" + (work.path() / "orvek").string()};
         fs::create_directories(work.path() / "home");
         fs::create_directories(export_dir);
     }
@@ -193,6 +284,7 @@ protected:
     RunResult lua(const Edition& edition, const std::string& script, const std::vector<std::string>& more = {})
     {
         std::vector<std::string> env = environment;
+        env.push_back(std::string("ORVEK_PLUGIN_NAME=") + edition.name);
         env.push_back(std::string("ORVEK_PLUGIN_TYPE=") + edition.plugin_type);
         env.push_back(std::string("ORVEK_SETTINGS=") + edition.settings);
         env.insert(env.end(), more.begin(), more.end());
@@ -220,31 +312,32 @@ protected:
     }
 
     // What create_session.lua made: the parameters and other lines it
-    // printed, and the saved session.
+    // printed, the export and the saved session.
     struct Created {
         std::map<int, double> set;
         std::string out;
+        Sound exported;
         std::string session;
     };
 
-    // A session with the plug-in as the instrument of a MIDI track, and what
-    // it exported.
-    void create_session(const Edition& edition, Created& created)
+    // A session with the plug-in as the instrument of a MIDI track, played
+    // as `more` says, and what it exported.
+    void create_session(const Edition& edition, const std::vector<std::string>& more, Created& created)
     {
-        const RunResult run = lua(edition, "create_session.lua");
+        const RunResult run = lua(edition, "create_session.lua", more);
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         created.out = run.out;
-        EXPECT_NE(run.out.find(std::string("plugin name=Morvandel_42qx audio_in=0 audio_out=2 midi_in=1 id=") +
-                               edition.unique_id + "\n"),
+        EXPECT_NE(run.out.find(std::string("plugin name=") + edition.name +
+                               " audio_in=0 audio_out=2 midi_in=1 id=" + edition.unique_id + "\n"),
                   std::string::npos)
             << run.out;
         created.set = parameters_printed(run.out);
-        ASSERT_EQ(created.set.size(), 16u) << run.out;
-        EXPECT_DOUBLE_EQ(created.set.at(13), 1.0);                      // gate
-        EXPECT_NEAR(created.set.at(12), settings_of(edition).at(12), 1e-6);  // freq
+        ASSERT_EQ(created.set.size(), edition.parameters) << run.out;
 
-        // The export sounds only through controller 1: the level parameter is 0.
-        const Sound exported = read_sound((export_dir / "export.wav").string());
+        // It sounds; the mono edition, whose level parameter is 0, only
+        // through controller 1.
+        created.exported = read_sound((export_dir / "export.wav").string());
+        const Sound& exported = created.exported;
         EXPECT_EQ(exported.channels, 2);
         EXPECT_GE(exported.frames(), 3 * 48000 - 1);
         for (const auto& channel : exported.samples) {
@@ -260,11 +353,31 @@ protected:
         created.session = read_text(session_dir / "synth.ardour");
     }
 
+    // Ardour reads back its own LV2 port values: every one as it was set (the
+    // VST module reads Torque 0.3 back on its step, 0.305).
+    static void expect_ports_as_set(const Edition& edition, const Created& created)
+    {
+        for (const auto& [index, value] : settings_of(edition))
+            EXPECT_NEAR(created.set.at(index), value, 1e-6) << "parameter " << index;
+    }
+
+    // The mono edition, played by automation: gate on, freq set, and sounding
+    // through controller 1.
+    void create_automated_session(const Edition& edition, Created& created)
+    {
+        ASSERT_NO_FATAL_FAILURE(create_session(edition, {"ORVEK_CONTROLLER_1=127"}, created));
+        EXPECT_DOUBLE_EQ(created.set.at(13), 1.0);                           // gate
+        EXPECT_NEAR(created.set.at(12), settings_of(edition).at(12), 1e-6);  // freq
+    }
+
     // Without Ardour's stored values, only the plug-in's own record can
     // restore the parameters; without that as well, they fall back to the
-    // defaults.
+    // defaults, which expect_defaults checks. What the first reload printed
+    // goes to restored_out.
     void expect_restored_from_state(const Edition& edition, const std::string& session,
-                                    const std::map<int, double>& set)
+                                    const std::map<int, double>& set,
+                                    const std::function<void(const std::map<int, double>&)>& expect_defaults,
+                                    std::string* restored_out = nullptr)
     {
         const std::string block = processor_block(session, edition);
         const std::string stripped_block = without_parameter_values(block);
@@ -278,8 +391,9 @@ protected:
         const RunResult reloaded =
             lua(edition, "reload_session.lua", {"ORVEK_SNAPSHOT=from_state", "ORVEK_SAVE_AS=resaved"});
         ASSERT_EQ(reloaded.status, 0) << reloaded.out << reloaded.err;
+        if (restored_out) *restored_out = reloaded.out;
         const std::map<int, double> restored = parameters_printed(reloaded.out);
-        ASSERT_EQ(restored.size(), 16u) << reloaded.out;
+        ASSERT_EQ(restored.size(), edition.parameters) << reloaded.out;
         for (const auto& [index, value] : set) EXPECT_NEAR(restored.at(index), value, 1e-6) << "parameter " << index;
         EXPECT_EQ(state_text(read_text(session_dir / "resaved.ardour"), edition), state_text(session, edition));
 
@@ -289,9 +403,83 @@ protected:
             lua(edition, "reload_session.lua", {"ORVEK_SNAPSHOT=no_state", "ORVEK_SAVE_AS=no_state_resaved"});
         ASSERT_EQ(defaults.status, 0) << defaults.out << defaults.err;
         const std::map<int, double> fallback = parameters_printed(defaults.out);
-        ASSERT_EQ(fallback.size(), 16u) << defaults.out;
-        EXPECT_DOUBLE_EQ(fallback.at(13), 0.0);  // gate closed again
-        EXPECT_NE(fallback.at(12), set.at(12));  // freq
+        ASSERT_EQ(fallback.size(), edition.parameters) << defaults.out;
+        expect_defaults(fallback);
+    }
+
+    // The mono edition's defaults: the gate closed, freq not as set.
+    static std::function<void(const std::map<int, double>&)> gate_closed(const std::map<int, double>& set)
+    {
+        return [set](const std::map<int, double>& fallback) {
+            EXPECT_DOUBLE_EQ(fallback.at(13), 0.0);  // gate closed again
+            EXPECT_NE(fallback.at(12), set.at(12));  // freq
+        };
+    }
+
+    // The installed module FILE, where Ardour looks for it, and what Ardour's
+    // scanner records of it; skips the test without the scanner.
+    void scan_installed_module(const std::string& file, std::string& description)
+    {
+        if (!fs::exists(scanner)) GTEST_SKIP() << "Ardour 7's VST scanner is missing (" << scanner << ")";
+        // Ardour looks in the install's lib/vst.
+        ASSERT_NO_FATAL_FAILURE(install());
+        const fs::path module = prefix / "lib" / "vst" / file;
+        ASSERT_TRUE(fs::exists(module));
+        write_config("    <Option name=\"plugin-path-lxvst\" value=\"" + module.parent_path().string() + "\"/>\n");
+
+        // Ardour lists a module only when its scan-cache entry is newer, in whole
+        // seconds, than the file; the scan has to come a second after it.
+        const long long module_time = whole_seconds_mtime(module);
+        ASSERT_LE(module_time, static_cast<long long>(std::time(nullptr)) + 1) << "the module's time is in the future";
+        while (std::time(nullptr) <= module_time) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const RunResult scan = run_program({scanner, "-f", module.string()}, environment);
+        ASSERT_EQ(scan.status, 0) << scan.out << scan.err;
+        fs::path entry;
+        for (const auto& found : fs::recursive_directory_iterator(cache))
+            if (found.path().extension() == ".v2i") entry = found.path();
+        ASSERT_FALSE(entry.empty()) << "no scan-cache entry in " << cache << "\n" << scan.out << scan.err;
+        EXPECT_GT(whole_seconds_mtime(entry), module_time);
+        description = read_text(entry);
+    }
+
+    // The installed bundle NAME.lv2, where lilv looks for it; skips the test
+    // without the core vocabulary.
+    void use_installed_bundle(const std::string& name)
+    {
+        if (!fs::exists(lv2_core_bundle))
+            GTEST_SKIP() << lv2_core_bundle << " is missing; as root: apt-get install lv2-dev";
+        ASSERT_NO_FATAL_FAILURE(install());
+        const fs::path bundle = prefix / "lib" / "lv2" / (name + ".lv2");
+        for (const std::string& file : {std::string("manifest.ttl"), name + ".ttl", name + ".so"})
+            ASSERT_TRUE(fs::exists(bundle / file)) << file;
+        write_config("");
+
+        // lilv looks in LV2_PATH alone: the install's lib/lv2, and the core
+        // vocabulary without the plug-ins installed beside it, one of which
+        // could be another copy of this one.
+        const fs::path vocabulary = work.path() / "vocabulary";
+        fs::create_directories(vocabulary);
+        fs::create_directory_symlink(lv2_core_bundle, vocabulary / "core.lv2");
+        environment.push_back("LV2_PATH=" + bundle.parent_path().string() + ":" + vocabulary.string());
+    }
+
+    // The polyphonic edition plays the chord and the short note from the
+    // region, and a reload brings back the region and, from the plug-in's
+    // record, the settings; without it "polyphony" is default_polyphony.
+    void play_from_region(const Edition& edition, double default_polyphony, Created& created)
+    {
+        ASSERT_NO_FATAL_FAILURE(create_session(edition, {notes_setting()}, created));
+        EXPECT_NE(created.out.find("region notes 4\n"), std::string::npos) << created.out;
+        expect_chord_and_short_note(created.exported);
+
+        std::string restored;
+        expect_restored_from_state(
+            edition, created.session, created.set,
+            [default_polyphony](const std::map<int, double>& fallback) {
+                EXPECT_NEAR(fallback.at(polyphony), default_polyphony, 1e-6);
+            },
+            &restored);
+        EXPECT_NE(restored.find("region notes 4\n"), std::string::npos) << restored;
     }
 
     TempDir work;
@@ -305,36 +493,19 @@ protected:
 
 TEST_F(Workstation, FindsPlaysSavesAndRestoresTheInstalledModule)
 {
-    if (!fs::exists(scanner)) GTEST_SKIP() << "Ardour 7's VST scanner is missing (" << scanner << ")";
-    // Ardour looks in the install's lib/vst.
-    ASSERT_NO_FATAL_FAILURE(install());
-    const fs::path module = prefix / "lib" / "vst" / "Morvandel_42qx.so";
-    ASSERT_TRUE(fs::exists(module));
-    write_config("    <Option name=\"plugin-path-lxvst\" value=\"" + module.parent_path().string() + "\"/>\n");
-
-    // Ardour lists a module only when its scan-cache entry is newer, in whole
-    // seconds, than the file; the scan has to come a second after it.
-    const long long module_time = whole_seconds_mtime(module);
-    ASSERT_LE(module_time, static_cast<long long>(std::time(nullptr)) + 1) << "the module's time is in the future";
-    while (std::time(nullptr) <= module_time) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const RunResult scan = run_program({scanner, "-f", module.string()}, environment);
-    ASSERT_EQ(scan.status, 0) << scan.out << scan.err;
-    fs::path entry;
-    for (const auto& file : fs::recursive_directory_iterator(cache))
-        if (file.path().extension() == ".v2i") entry = file.path();
-    ASSERT_FALSE(entry.empty()) << "no scan-cache entry in " << cache << "\n" << scan.out << scan.err;
-    EXPECT_GT(whole_seconds_mtime(entry), module_time);
-    const std::string description = read_text(entry);
+    std::string description;
+    ASSERT_NO_FATAL_FAILURE(scan_installed_module("Morvandel_42qx.so", description));
+    if (IsSkipped()) return;
     for (const char* words : {"name=\"Morvandel_42qx\"", "n_inputs=\"0\"", "n_outputs=\"2\"", "n_midi_inputs=\"1\"",
                               "id=\"1513322979\""})
         EXPECT_NE(description.find(words), std::string::npos) << words << " in\n" << description;
 
     Created created;
-    ASSERT_NO_FATAL_FAILURE(create_session(vst, created));
+    ASSERT_NO_FATAL_FAILURE(create_automated_session(vst, created));
     const std::string& session = created.session;
 
     // Saved: the chunk holds what was set, beside one stored value per parameter.
-    const std::string chunk = chunk_text(session);
+    const std::string chunk = chunk_text(session, vst);
     ASSERT_FALSE(chunk.empty()) << processor_block(session, vst);
     const std::vector<unsigned char> state = base64_decode(chunk);
     ASSERT_EQ(state.size(), 64u);
@@ -343,38 +514,22 @@ TEST_F(Workstation, FindsPlaysSavesAndRestoresTheInstalledModule)
     EXPECT_EQ(chunk_float(state, 12), 432.0f);  // freq
     EXPECT_EQ(chunk_float(state, 13), 1.0f);    // gate
 
-    expect_restored_from_state(vst, session, created.set);
+    expect_restored_from_state(vst, session, created.set, gate_closed(created.set));
 }
 
 TEST_F(Workstation, FindsPlaysSavesAndRestoresTheInstalledLv2Bundle)
 {
-    if (!fs::exists(lv2_core_bundle))
-        GTEST_SKIP() << lv2_core_bundle << " is missing; as root: apt-get install lv2-dev";
-    ASSERT_NO_FATAL_FAILURE(install());
-    const fs::path bundle = prefix / "lib" / "lv2" / "Morvandel_42qx.lv2";
-    for (const char* file : {"manifest.ttl", "Morvandel_42qx.ttl", "Morvandel_42qx.so"})
-        ASSERT_TRUE(fs::exists(bundle / file)) << file;
-    write_config("");
-
-    // lilv looks in LV2_PATH alone: the install's lib/lv2, and the core
-    // vocabulary without the plug-ins installed beside it, one of which
-    // could be another copy of this one.
-    const fs::path vocabulary = work.path() / "vocabulary";
-    fs::create_directories(vocabulary);
-    fs::create_directory_symlink(lv2_core_bundle, vocabulary / "core.lv2");
-    environment.push_back("LV2_PATH=" + bundle.parent_path().string() + ":" + vocabulary.string());
+    ASSERT_NO_FATAL_FAILURE(use_installed_bundle("Morvandel_42qx"));
+    if (IsSkipped()) return;
 
     Created created;
-    ASSERT_NO_FATAL_FAILURE(create_session(lv2, created));
+    ASSERT_NO_FATAL_FAILURE(create_automated_session(lv2, created));
     const std::string& session = created.session;
     EXPECT_NE(created.out.find("category Instrument Plugin\n"), std::string::npos) << created.out;
-    // Ardour reads back its own port values: every one as it was set (the
-    // VST module reads Torque 0.3 back on its step, 0.305).
-    for (const auto& [index, value] : settings_of(lv2))
-        EXPECT_NEAR(created.set.at(index), value, 1e-6) << "parameter " << index;
+    expect_ports_as_set(lv2, created);
 
     // Saved: a port value for each control, in its own units.
-    const std::map<std::string, double> ports = port_values(session);
+    const std::map<std::string, double> ports = port_values(session, lv2);
     ASSERT_EQ(ports.size(), 16u) << processor_block(session, lv2);
     EXPECT_EQ(ports.at("ctrl_value_in_ctrl_1"), 0.0);
     EXPECT_EQ(ports.at("gain"), 4.0);
@@ -382,7 +537,41 @@ TEST_F(Workstation, FindsPlaysSavesAndRestoresTheInstalledLv2Bundle)
     EXPECT_EQ(ports.at("gate"), 1.0);
     EXPECT_FLOAT_EQ(static_cast<float>(ports.at("torque")), 0.3f);
 
-    expect_restored_from_state(lv2, session, created.set);
+    expect_restored_from_state(lv2, session, created.set, gate_closed(created.set));
+}
+
+TEST_F(Workstation, PlaysTheInstalledPolyphonicLv2BundleFromARegion)
+{
+    ASSERT_NO_FATAL_FAILURE(use_installed_bundle("Morvandel_42qx_Poly"));
+    if (IsSkipped()) return;
+
+    Created created;
+    ASSERT_NO_FATAL_FAILURE(play_from_region(poly_lv2, 4.0, created));
+    expect_ports_as_set(poly_lv2, created);
+    const std::map<std::string, double> ports = port_values(created.session, poly_lv2);
+    ASSERT_EQ(ports.count("polyphony"), 1u) << processor_block(created.session, poly_lv2);
+    EXPECT_EQ(ports.at("polyphony"), 6.0);
+    EXPECT_FLOAT_EQ(static_cast<float>(ports.at("torque")), 0.225f);
+    EXPECT_EQ(ports.at("gain"), 2.0);
+}
+
+TEST_F(Workstation, PlaysTheInstalledPolyphonicModuleFromARegion)
+{
+    std::string description;
+    ASSERT_NO_FATAL_FAILURE(scan_installed_module("Morvandel_42qx_Poly.so", description));
+    if (IsSkipped()) return;
+    for (const char* words : {"name=\"Morvandel_42qx Poly\"", "is_instrument=\"1\"", "id=\"1838380425\""})
+        EXPECT_NE(description.find(words), std::string::npos) << words << " in\n" << description;
+
+    Created created;
+    ASSERT_NO_FATAL_FAILURE(play_from_region(poly_vst, 0.5, created));
+    EXPECT_DOUBLE_EQ(created.set.at(polyphony), 0.75);  // 6 of 8 voices
+    // The chunk: the controls, "polyphony" and "tuning", in their own units.
+    const std::vector<unsigned char> state = base64_decode(chunk_text(created.session, poly_vst));
+    ASSERT_EQ(state.size(), 64u);
+    EXPECT_EQ(chunk_float(state, polyphony), 6.0f);
+    EXPECT_FLOAT_EQ(chunk_float(state, 11), 0.225f);  // Torque
+    EXPECT_EQ(chunk_float(state, 2), 2.0f);           // Gain
 }
 
 }  // namespace

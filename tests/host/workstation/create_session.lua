@@ -1,16 +1,22 @@
 -- Run by ardour7-lua: finds the plug-in among Ardour's plug-ins, makes a
--- session with a MIDI track that plays it, sets parameters, sends
--- controller 1, exports the master bus and saves the session.
+-- session with a MIDI track that plays it, sets parameters, puts notes in a
+-- MIDI region on the track or sends controller 1 live, exports the master
+-- bus and saves the session.
 -- ORVEK_SESSION_DIR, ORVEK_SESSION_NAME and ORVEK_EXPORT_DIR say where;
 -- ORVEK_SETTINGS is "INDEX=VALUE ..." as set_processor_param takes them:
--- normalised for a VST, in the control's own units for LV2.
+-- normalised for a VST, in the control's own units for LV2. ORVEK_NOTES,
+-- "KEY@START+LENGTH ..." in seconds, are the region's notes; ORVEK_CONTROLLER_1
+-- is the value sent live.
 local plugin_session = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "./") .. "plugin_session.lua")
 local fail = plugin_session.fail
 local session_dir = assert(os.getenv("ORVEK_SESSION_DIR"))
 local session_name = assert(os.getenv("ORVEK_SESSION_NAME"))
 local export_dir = assert(os.getenv("ORVEK_EXPORT_DIR"))
 local settings = assert(os.getenv("ORVEK_SETTINGS"))
+local notes = os.getenv("ORVEK_NOTES")
+local controller_1 = os.getenv("ORVEK_CONTROLLER_1")
 local rate = 48000
+local length = 3 * rate -- of the region and the export
 local wav_preset = "75969a1c-3133-4694-864b-a1fa50e43348" -- "WAV @ session-rate", shipped with Ardour
 
 plugin_session.start_engine(rate)
@@ -35,6 +41,29 @@ if tracks:size() ~= 1 then fail("no MIDI track") end
 local instrument = tracks:front():nth_plugin(0)
 if instrument:isnil() then fail("the track has no instrument") end
 
+-- The notes in a MIDI region over the exported range. Ardour's Lua cannot
+-- make a MIDI source; bouncing the still empty track without its instrument
+-- makes an empty one.
+local function add_region(track, notes)
+  local bounced = track:bounce_range(0, length, ARDOUR.InterThreadInfo(), ARDOUR.LuaAPI.nil_proc(), false, "notes", false)
+  if bounced:isnil() or bounced:to_midiregion():isnil() then fail("no MIDI region") end
+  local region = ARDOUR.RegionFactory.clone_region(bounced, false, true):to_midiregion()
+  local model = region:model()
+  local tempo_map = Temporal.TempoMap.read()
+  local function beats(seconds) return tempo_map:quarters_at(Temporal.timepos_t(math.floor(seconds * rate + 0.5))) end
+  local command = model:new_note_diff_command("notes")
+  for key, start, duration in notes:gmatch("(%d+)@([%d.]+)%+([%d.]+)") do
+    local on = beats(tonumber(start))
+    command:add(ARDOUR.LuaAPI.new_noteptr(1, on, beats(tonumber(start) + tonumber(duration)) - on, tonumber(key), 100))
+  end
+  model:apply_command(Session, command)
+  track:playlist():add_region(region, Temporal.timepos_t(0), 1, false)
+end
+if notes then
+  add_region(tracks:front(), notes)
+  plugin_session.print_regions(tracks:front())
+end
+
 for index, value in settings:gmatch("(%d+)=([-+%d.eE]+)") do
   if not ARDOUR.LuaAPI.set_processor_param(instrument, tonumber(index), tonumber(value)) then
     fail("parameter " .. index .. " = " .. value)
@@ -43,21 +72,23 @@ end
 -- Parameter changes reach the plug-in with the next cycle; controller 1 must
 -- come after them, or their level would override it.
 ARDOUR.LuaAPI.wait_for_process_callback(4, 2000)
-local parser = ARDOUR.RawMidiParser()
-for _, byte in ipairs({ 0xB0, 1, 127 }) do
-  if parser:process_byte(byte) then
-    if not instrument:to_insert():write_immediate_event(Evoral.EventType.MIDI_EVENT, parser:buffer_size(), parser:midi_buffer()) then
-      fail("controller 1 not sent")
+if controller_1 then
+  local parser = ARDOUR.RawMidiParser()
+  for _, byte in ipairs({ 0xB0, 1, tonumber(controller_1) }) do
+    if parser:process_byte(byte) then
+      if not instrument:to_insert():write_immediate_event(Evoral.EventType.MIDI_EVENT, parser:buffer_size(), parser:midi_buffer()) then
+        fail("controller 1 not sent")
+      end
     end
   end
+  ARDOUR.LuaAPI.wait_for_process_callback(4, 2000)
 end
-ARDOUR.LuaAPI.wait_for_process_callback(4, 2000)
 plugin_session.print_parameters(instrument)
 
 local export = Session:simple_export()
 export:set_name("export")
 export:set_folder(export_dir)
-export:set_range(0, 3 * rate)
+export:set_range(0, length)
 if not export:set_preset(wav_preset) then fail("no WAV export preset") end
 if not export:check_outputs() then fail("nothing to export") end
 if not export:run_export() then fail("the export failed") end

@@ -1,6 +1,7 @@
 -- Loaded by the session scripts: the plug-in they work with, named by
 -- ORVEK_PLUGIN_NAME and ORVEK_PLUGIN_TYPE (an ARDOUR.PluginType: LXVST,
--- LV2), the dummy engine and the instrument's parameters as printed lines.
+-- LV2), the dummy engine, and the instrument's parameters and the track's
+-- MIDI regions as printed lines.
 local M = {}
 
 function M.fail(message)
@@ -26,6 +27,14 @@ function M.print_parameters(instrument)
   for i = 0, plugin:parameter_count() - 1 do
     local value, arguments = ARDOUR.LuaAPI.get_processor_param(instrument, i, true)
     if arguments[3] then print(string.format("param %d %.9g", i, value)) end
+  end
+end
+
+-- "region notes COUNT" for each MIDI region on the track.
+function M.print_regions(track)
+  for region in track:playlist():region_list():iter() do
+    local midi = region:to_midiregion()
+    if not midi:isnil() then print(string.format("region notes %d", ARDOUR.LuaAPI.note_list(midi:model()):size())) end
   end
 end
 
