@@ -1,8 +1,8 @@
-// The module's description and parameters, as --list prints them.
+// The plug-in's description and parameters, as --list prints them.
 #pragma once
 
 #include <cstdio>
 
-#include "plugin_module.h"
+#include "plugin.h"
 
-void print_listing(PluginModule& module, std::FILE* out);
+void print_listing(Plugin& plugin, std::FILE* out);

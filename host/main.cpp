@@ -1,74 +1,45 @@
-// orvek-render: loads a VST 2.4 module as a workstation does and renders it
-// offline to a sound file, with parameter changes, MIDI, presets, a summary
-// and a picture.
-#include <signal.h>
-
+// orvek-render: loads a VST 2.4 module or an LV2 plug-in as a workstation
+// does and renders it offline to a sound file, with parameter changes, MIDI,
+// presets, a summary and a picture.
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "audio_writer.h"
+#include "automation.h"
+#include "delivery.h"
 #include "host_error.h"
 #include "listing.h"
 #include "midi_messages.h"
-#include "module_location.h"
 #include "options.h"
+#include "output_file.h"
+#include "parameter_settings.h"
 #include "plot.h"
-#include "plot_data.h"
-#include "plugin_module.h"
-#include "plugin_state.h"
+#include "plugin.h"
+#include "plugin_loader.h"
 #include "progress_bar.h"
 #include "render.h"
-#include "signal_stats.h"
+#include "sample_spool.h"
+#include "signal_cleanup.h"
+#include "sound_format.h"
+#include "summary.h"
 #include "text.h"
 
 namespace {
 
 constexpr double default_length_seconds = 2.0;
-constexpr int spectrum_frame = 8192;
-constexpr int picture_columns = 1090;
-
-// Set by Ctrl-C or a termination request; the render stops at the next block
-// and removes what it has written so far.
-volatile std::sig_atomic_t stop_requested = 0;
-
-void request_stop(int) { stop_requested = 1; }
-
-void catch_stop_requests()
-{
-    struct sigaction action {};
-    action.sa_handler = request_stop;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
-}
 
 void note(const Options& options, const std::string& text)
 {
     if (!options.quiet && !text.empty()) std::fprintf(stderr, "orvek-render: note: %s\n", text.c_str());
 }
 
-std::string module_path(const Options& options)
-{
-    if (!options.module_path.empty()) return options.module_path;
-    const std::vector<std::string> candidates = default_module_candidates();
-    for (const std::string& candidate : candidates) {
-        char resolved[PATH_MAX];
-        if (::realpath(candidate.c_str(), resolved)) return resolved;
-    }
-    std::string tried;
-    for (const std::string& candidate : candidates) tried += (tried.empty() ? "" : ", ") + quoted(candidate);
-    throw HostError("no module named and the default one is not installed (looked for " + tried +
-                    "); name one with --module FILE.so");
-}
+void warning(const std::string& text) { std::fprintf(stderr, "orvek-render: warning: %s\n", text.c_str()); }
 
 std::int64_t to_frames(double seconds, int sample_rate)
 {
@@ -87,32 +58,82 @@ std::string plural(std::size_t count, const char* one, const char* many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// The module's state before rendering: the preset, then every --set in order.
-void set_up_module(PluginModule& module, const Options& options)
+// Every file the run writes, made before anything is rendered so that an
+// output that cannot be written stops the run at once.
+struct Outputs {
+    std::unique_ptr<AudioWriter> sound;
+    std::unique_ptr<OutputFile> picture;
+    std::unique_ptr<OutputFile> preset;
+    // Where the summary and listings go: standard output, unless the sound
+    // or another output goes there.
+    std::FILE* report = stdout;
+};
+
+Outputs open_outputs(const Options& options, const SoundFormat& format, int channels)
 {
-    module.set_sample_rate(static_cast<float>(options.sample_rate));
-    module.set_block_size(options.block_size);
-    if (!options.load_preset_path.empty())
-        apply_preset(module, read_preset_file(options.load_preset_path), options.load_preset_path);
+    Outputs outputs;
+    if (!options.save_preset_path.empty())
+        outputs.preset = std::make_unique<OutputFile>(options.save_preset_path, "preset");
+    if (!options.plot_path.empty()) outputs.picture = std::make_unique<OutputFile>(options.plot_path, "picture");
+    if (!options.output_path.empty()) {
+        if (channels <= 0) throw HostError("the plug-in has no audio outputs to render");
+        outputs.sound = std::make_unique<AudioWriter>(options.output_path, format, channels, options.sample_rate);
+    }
+    const bool taken = (outputs.sound && outputs.sound->file().is_standard_output()) ||
+                       (outputs.picture && outputs.picture->is_standard_output()) ||
+                       (outputs.preset && outputs.preset->is_standard_output());
+    if (taken) outputs.report = stderr;
+    return outputs;
+}
+
+// The plug-in's state before rendering: the preset, then every --set in order.
+void set_up_plugin(Plugin& plugin, const Options& options)
+{
+    if (!options.load_preset_path.empty()) plugin.load_preset(options.load_preset_path);
     for (const ParameterSetting& setting : options.settings)
-        note(options, apply_setting(module, find_parameter(module, setting.parameter), setting));
+        note(options, apply_setting(plugin, find_control(plugin, setting.parameter), setting));
+}
+
+// A problem with a change read from a file is the file's: it names the file
+// and line, and the run fails with status 1.
+int control_of(Plugin& plugin, const TimedSetting& timed)
+{
+    try {
+        return find_control(plugin, timed.setting.parameter);
+    } catch (const HostError& error) {
+        if (timed.origin.empty()) throw;
+        throw HostError(timed.origin + ": " + error.what());
+    }
 }
 
 // Every timed change and message with its frame, and the render's length.
-// Reads and checks every input, so that nothing is written for a bad one.
-RenderPlan make_plan(PluginModule& module, const Options& options)
+// Reads and checks every input, so that nothing is rendered for a bad one.
+RenderPlan make_plan(Plugin& plugin, const Options& options)
 {
     RenderPlan plan;
     plan.sample_rate = options.sample_rate;
     plan.block_size = options.block_size;
+    std::vector<TimedSetting> timed = options.timed;
+    for (const std::string& path : options.automation_paths) {
+        const std::vector<TimedSetting> changes = read_automation_file(path);
+        timed.insert(timed.end(), changes.begin(), changes.end());
+    }
+    for (const RampSetting& ramp : options.ramps) {
+        const std::vector<TimedSetting> steps = ramp_steps(ramp, options.sample_rate, options.block_size);
+        timed.insert(timed.end(), steps.begin(), steps.end());
+    }
     double last_event = 0.0;
-    for (const TimedSetting& timed : options.timed) {
-        plan.changes.push_back({to_frames(timed.seconds, options.sample_rate),
-                                find_parameter(module, timed.setting.parameter), timed.setting});
-        last_event = std::max(last_event, timed.seconds);
+    for (const TimedSetting& change : timed) {
+        plan.changes.push_back({to_frames(change.seconds, options.sample_rate), control_of(plugin, change),
+                                change.setting, change.origin});
+        last_event = std::max(last_event, change.seconds);
     }
     if (!options.midi_path.empty()) {
         const MidiFileContents midi = read_midi_file(options.midi_path);
+        if (!options.length_seconds && midi.length_seconds > longest_seconds)
+            throw HostError("MIDI file " + quoted(options.midi_path) + " ends at " + seconds_text(midi.length_seconds) +
+                            ", beyond the longest playing time of 86400 s (the most --length takes); give "
+                            "--length to play its start");
         for (const TimedMessage& message : midi.messages)
             plan.messages.push_back({to_frames(message.seconds, options.sample_rate), message.bytes});
         last_event = std::max(last_event, midi.length_seconds);
@@ -124,89 +145,176 @@ RenderPlan make_plan(PluginModule& module, const Options& options)
     plan.length_frames = std::max<std::int64_t>(to_frames(length, options.sample_rate), 1);
     plan.total_frames = plan.length_frames + to_frames(options.tail_seconds, options.sample_rate);
     for (const ParameterChange& change : plan.changes)
-        if (change.frame > plan.total_frames)
-            throw usage_error("--at " + seconds_text(static_cast<double>(change.frame) / options.sample_rate) + " " +
-                              change.setting.spelled + " comes after the end of the render at " +
-                              seconds_text(static_cast<double>(plan.total_frames) / options.sample_rate));
+        if (change.frame > plan.total_frames) {
+            const std::string what = change.origin.empty()
+                                         ? "--at " + seconds_text(static_cast<double>(change.frame) / options.sample_rate) +
+                                               " " + change.setting.spelled
+                                         : change.origin + " (" + change.setting.spelled + ")";
+            throw HostError(what + " comes after the end of the render at " +
+                                seconds_text(static_cast<double>(plan.total_frames) / options.sample_rate),
+                            change.origin.empty() ? exit_usage : exit_failure);
+        }
     return plan;
 }
 
-// Renders into the sound file and the picture the options name, then prints
-// the summary.
-void render_outputs(PluginModule& module, const Options& options, RenderPlan& plan, SampleFormat format)
+// Why a render may be silent, for the note that says it is.
+class SilenceWatch {
+public:
+    SilenceWatch(Plugin& plugin, const RenderPlan& plan) : plugin_(plugin)
+    {
+        for (int i = 0; i < plugin.control_count(); ++i)
+            if (same_text(plugin.control(i).name, "gate")) gate_ = i;
+        if (gate_ >= 0) gate_opened_ = plugin.normalised(gate_) > 0.0;
+        for (const MidiDelivery& message : plan.messages)
+            if (message.bytes.size() >= 3 && (message.bytes[0] & 0xF0) == 0x90 && message.bytes[2] > 0)
+                notes_ = true;
+    }
+    void changed(int index)
+    {
+        if (index == gate_ && plugin_.normalised(gate_) > 0.0) gate_opened_ = true;
+    }
+    std::string hint() const
+    {
+        if (gate_ >= 0 && !gate_opened_)
+            return "this plug-in plays while its \"" + plugin_.control(gate_).name +
+                   "\" parameter is 1 (for example --set gate=1)";
+        if (plugin_.takes_midi() && !notes_) return "this plug-in plays MIDI notes; send some with --midi FILE.mid";
+        return "";
+    }
+
+private:
+    Plugin& plugin_;
+    int gate_ = -1;
+    bool gate_opened_ = false;
+    bool notes_ = false;
+};
+
+// Renders into the outputs, puts them in place and prints the summary.
+void render_outputs(Plugin& plugin, const Options& options, RenderPlan& plan, Outputs& outputs)
 {
     const std::size_t dropped = arrange_plan(plan);
     if (dropped > 0)
         note(options, plural(dropped, "MIDI message", "MIDI messages") + " after the playing time of " +
                           seconds_text(static_cast<double>(plan.length_frames) / options.sample_rate) + " left out");
 
-    const int channels = module.descriptor().numOutputs;
-    if (channels <= 0) throw HostError("the module has no audio outputs to render");
-    std::unique_ptr<AudioWriter> writer;
-    if (!options.output_path.empty())
-        writer = std::make_unique<AudioWriter>(options.output_path, format, channels, options.sample_rate);
-    SignalStats stats(channels);
-    std::unique_ptr<WaveformColumns> waveform;
-    std::unique_ptr<SpectrumAverage> spectrum;
-    if (!options.plot_path.empty()) {
-        waveform = std::make_unique<WaveformColumns>(channels, picture_columns, plan.total_frames);
-        spectrum = std::make_unique<SpectrumAverage>(channels, spectrum_frame);
-    }
-    ProgressBar progress(plan.total_frames, options.sample_rate, !options.quiet);
-    catch_stop_requests();
+    const int channels = plugin.output_channels();
+    if (channels <= 0) throw HostError("the plug-in has no audio outputs to render");
+    if (outputs.sound && outputs.sound->begin(plan.total_frames))
+        note(options, "a WAV of " + seconds_text(static_cast<double>(plan.total_frames) / options.sample_rate) +
+                          " would pass the 4 GiB its header can count; it is written as RF64");
+    Delivery delivery(outputs.sound.get(), channels, options.sample_rate, plan.total_frames, outputs.picture != nullptr);
+    std::unique_ptr<SampleSpool> spool;
+    double raw_peak = 0.0;
+    if (options.normalize_dbfs)
+        spool = std::make_unique<SampleSpool>(channels);
+    else
+        delivery.set_gain(std::pow(10.0, options.gain_db / 20.0));
 
+    SilenceWatch silence(plugin, plan);
+    ProgressBar progress(plan.total_frames, options.sample_rate, !options.quiet);
     const auto started = std::chrono::steady_clock::now();
     const RenderCounts counts = render(
-        module, plan,
-        [&](const ParameterChange& change) { note(options, apply_setting(module, change.index, change.setting)); },
-        [&](const std::vector<const float*>& block, int frames) {
-            if (writer) writer->write(block, frames);
-            stats.add(block, frames);
-            if (waveform) {
-                waveform->add(block, frames);
-                spectrum->add(block, frames);
-            }
+        plugin, plan,
+        [&](const ParameterChange& change) {
+            const std::string held = apply_setting(plugin, change.index, change.setting);
+            if (!change.setting.quiet) note(options, held);
+            silence.changed(change.index);
         },
-        [&](std::int64_t done) {
-            if (stop_requested) throw HostError("interrupted; nothing was written");
-            progress.update(done);
-        });
+        [&](const std::vector<const float*>& block, int frames) {
+            if (!spool) {
+                delivery.deliver(block, frames);
+                return;
+            }
+            spool->write(block, frames);
+            for (const float* samples : block)
+                for (int i = 0; i < frames; ++i)
+                    if (std::isfinite(samples[i])) raw_peak = std::max(raw_peak, std::fabs(static_cast<double>(samples[i])));
+        },
+        [&](std::int64_t done) { progress.update(done); });
+
+    double gain_db = options.gain_db;
+    if (spool) {
+        if (raw_peak > 0.0) {
+            gain_db = *options.normalize_dbfs - 20.0 * std::log10(raw_peak);
+            delivery.set_gain(std::pow(10.0, gain_db / 20.0));
+        } else {
+            note(options, "nothing to normalize: the render is silent");
+        }
+        spool->rewind();
+        std::vector<std::vector<float>> block;
+        std::vector<const float*> pointers;
+        while (const int frames = spool->read(block, options.block_size)) {
+            pointers.clear();
+            for (const auto& channel : block) pointers.push_back(channel.data());
+            delivery.deliver(pointers, frames);
+        }
+    }
     const double taken = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     progress.finish();
 
-    const double seconds = static_cast<double>(plan.total_frames) / options.sample_rate;
-    const std::string levels = stats.describe();
-    // The picture first: a sound file is renamed into place only when both are complete.
-    if (waveform) {
-        PlotText text;
-        text.title = module.effect_name() + (options.output_path.empty() ? "" : "  -  " + options.output_path);
-        text.subtitle = std::to_string(options.sample_rate) + " Hz, " + seconds_text(seconds) + "; " + levels;
-        text.sample_rate = options.sample_rate;
-        text.seconds = seconds;
-        write_plot(options.plot_path, text, *waveform, *spectrum);
+    const SignalStats& stats = delivery.stats();
+    RenderSummary summary;
+    summary.plugin_name = plugin.name();
+    summary.plugin_format = plugin.format();
+    summary.plugin_location = plugin.location();
+    summary.sample_rate = options.sample_rate;
+    summary.seconds = static_cast<double>(plan.total_frames) / options.sample_rate;
+    summary.counts = counts;
+    for (int c = 0; c < channels; ++c) {
+        summary.channel_names.push_back(SignalStats::channel_name(c, channels));
+        summary.peaks.push_back(stats.peak(c));
+        summary.rms.push_back(stats.rms(c));
     }
-    if (writer) writer->commit();
+    summary.non_finite = stats.non_finite();
+    summary.integrated_lufs = delivery.loudness().integrated_lufs();
+    summary.true_peak = delivery.loudness().true_peak();
+    summary.gain_db = gain_db;
+    summary.silent = stats.silent();
+    summary.took_seconds = taken;
+    if (outputs.sound) {
+        summary.output_path = options.output_path;
+        summary.output_format = outputs.sound->format().description();
+        summary.zeroed = outputs.sound->zeroed();
+        summary.clipped = outputs.sound->clipped();
+    }
+    if (outputs.picture) summary.picture_path = options.plot_path;
+    if (outputs.preset) summary.preset_path = options.save_preset_path;
 
-    if (!options.quiet) {
-        std::printf("events: %s, %s, %s in %s\n",
-                    plural(counts.parameter_changes, "parameter change", "parameter changes").c_str(),
-                    plural(counts.midi_messages, "MIDI message", "MIDI messages").c_str(),
-                    plural(counts.sysex_messages, "system-exclusive message", "system-exclusive messages").c_str(),
-                    plural(counts.blocks, "block", "blocks").c_str());
-        char speed[64];
-        std::snprintf(speed, sizeof speed, "%.1fx real time", taken > 0.0 ? seconds / taken : 0.0);
-        std::printf("rendered %s at %d Hz%s%s: %s; took %s, %s\n", seconds_text(seconds).c_str(), options.sample_rate,
-                    options.output_path.empty() ? "" : " to ", options.output_path.c_str(), levels.c_str(),
-                    seconds_text(taken).c_str(), speed);
-        if (!options.plot_path.empty()) std::printf("picture: %s\n", options.plot_path.c_str());
+    // Everything is complete before the first file is put in place.
+    if (outputs.preset) outputs.preset->commit();
+    if (outputs.picture) {
+        PlotText text;
+        text.title = plugin.name() + (options.output_path.empty() ? "" : "  -  " + options.output_path);
+        text.subtitle = std::to_string(options.sample_rate) + " Hz, " + seconds_text(summary.seconds);
+        for (int c = 0; c < channels; ++c)
+            text.subtitle += "; " + summary.channel_names[static_cast<size_t>(c)] + " peak " +
+                             dbfs_text(summary.peaks[static_cast<size_t>(c)]) + ", RMS " +
+                             dbfs_text(summary.rms[static_cast<size_t>(c)]);
+        text.sample_rate = options.sample_rate;
+        text.seconds = summary.seconds;
+        write_plot(*outputs.picture, text, *delivery.waveform(), *delivery.spectrum());
     }
-    if (stats.non_finite() > 0)
-        std::fprintf(stderr, "orvek-render: warning: the module produced %lld non-finite samples\n",
-                     static_cast<long long>(stats.non_finite()));
+    if (outputs.sound) outputs.sound->commit();
+
+    if (options.json)
+        print_summary_json(summary, outputs.report);
+    else if (!options.quiet)
+        print_summary_text(summary, outputs.report);
+    if (summary.non_finite > 0)
+        warning("the plug-in produced " + std::to_string(summary.non_finite) + " non-finite samples" +
+                (summary.zeroed > 0 ? ", written as 0 in the " + summary.output_format + " file" : std::string()));
+    if (summary.clipped > 0)
+        warning(std::to_string(summary.clipped) + " samples beyond full scale were clipped in the " +
+                summary.output_format + " file (lower the level with --gain or --normalize, or write float samples)");
+    if (summary.silent) {
+        const std::string hint = silence.hint();
+        note(options, "the render is silent" + (hint.empty() ? std::string() : ": " + hint));
+    }
 }
 
 int run(int argc, char** argv)
 {
+    clean_up_on_fatal_signals();
     const Options options = parse_options(argc, argv);
     if (options.help) {
         std::fputs(usage_text(), stdout);
@@ -219,20 +327,26 @@ int run(int argc, char** argv)
     const bool renders = !options.output_path.empty() || !options.plot_path.empty();
     if (!renders && !options.list && options.save_preset_path.empty())
         throw usage_error("nothing to do: name an output file (for example out.wav), --plot FILE.png, "
-                          "--save-preset FILE.fxp or --list (orvek-render --help lists the options)");
-    const SampleFormat format = options.format.value_or(SampleFormat::pcm24);
-    if (!options.output_path.empty()) sound_file_format(options.output_path, format);
+                          "--save-preset FILE or --list (orvek-render --help lists the options)");
+    SoundFormat format;
+    if (!options.output_path.empty())
+        format = choose_sound_format(options.output_path, options.container, options.format);
 
-    PluginModule module(module_path(options));
-    set_up_module(module, options);
-    RenderPlan plan = make_plan(module, options);
+    std::unique_ptr<Plugin> plugin = open_plugin(options);
+    Outputs outputs = open_outputs(options, format, plugin->output_channels());
+    set_up_plugin(*plugin, options);
+    RenderPlan plan = make_plan(*plugin, options);
 
-    if (!options.save_preset_path.empty()) {
-        write_preset_file(options.save_preset_path, capture_preset(module));
-        if (!options.quiet) std::printf("preset: %s\n", options.save_preset_path.c_str());
+    if (outputs.preset) {
+        const std::vector<unsigned char> bytes = plugin->preset_bytes();
+        outputs.preset->write_all(bytes.data(), bytes.size());
+        if (!renders) {
+            outputs.preset->commit();
+            if (!options.quiet) std::fprintf(outputs.report, "preset: %s\n", options.save_preset_path.c_str());
+        }
     }
-    if (options.list) print_listing(module, stdout);
-    if (renders) render_outputs(module, options, plan, format);
+    if (options.list) print_listing(*plugin, outputs.report);
+    if (renders) render_outputs(*plugin, options, plan, outputs);
     return exit_ok;
 }
 

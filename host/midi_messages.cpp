@@ -9,12 +9,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <stdexcept>
 
 #include "host_error.h"
+#include "input_file.h"
+#include "signal_cleanup.h"
 #include "text.h"
 
 namespace {
@@ -30,15 +30,6 @@ void collect_log(const gchar*, GLogLevelFlags, const gchar* message, gpointer us
     auto* collected = static_cast<std::string*>(user_data);
     if (!collected->empty()) *collected += "; ";
     *collected += message ? message : "";
-}
-
-std::vector<unsigned char> read_whole_file(const std::string& path, const std::string& what)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw HostError("cannot read " + what + " " + quoted(path) + ": " + std::strerror(errno));
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw HostError("cannot read " + what + " " + quoted(path) + ": read error");
-    return bytes;
 }
 
 bool is_channel_status(unsigned char status) { return status >= 0x80 && status < 0xF0; }
@@ -159,6 +150,7 @@ Parsed parse_apart(const std::vector<unsigned char>& bytes, const std::string& p
     const pid_t child = ::fork();
     if (child < 0) throw HostError("cannot read MIDI file " + quoted(path) + ": " + std::strerror(errno));
     if (child == 0) {
+        leave_cleanup_to_parent();
         ::close(channel[0]);
         // The library's own report of a failed assertion is not for the user.
         const int null_fd = ::open("/dev/null", O_WRONLY);
@@ -200,7 +192,7 @@ Parsed parse_apart(const std::vector<unsigned char>& bytes, const std::string& p
 
 MidiFileContents read_midi_file(const std::string& path)
 {
-    const std::vector<unsigned char> bytes = read_whole_file(path, "MIDI file");
+    const std::vector<unsigned char> bytes = read_input_file(path, "cannot read MIDI file");
     if (bytes.size() < 14 || std::memcmp(bytes.data(), "MThd", 4) != 0)
         throw HostError("cannot read MIDI file " + quoted(path) + ": not a standard MIDI file (no MThd header)");
     // libsmf trusts the chunk lengths and reads past the end of a file cut
@@ -223,7 +215,7 @@ MidiFileContents read_midi_file(const std::string& path)
 
 std::vector<std::vector<unsigned char>> read_sysex_file(const std::string& path)
 {
-    const std::vector<unsigned char> bytes = read_whole_file(path, "system-exclusive file");
+    const std::vector<unsigned char> bytes = read_input_file(path, "cannot read system-exclusive file");
     std::vector<std::vector<unsigned char>> messages;
     size_t i = 0;
     while (i < bytes.size()) {

@@ -2,6 +2,8 @@
 
 #include <getopt.h>
 
+#include <algorithm>
+
 #include "host_error.h"
 #include "text.h"
 
@@ -10,7 +12,7 @@ namespace {
 constexpr int min_rate = 8000;
 constexpr int max_rate = 384000;
 constexpr int max_block = 65536;
-constexpr double max_seconds = 24.0 * 3600.0;
+constexpr double max_gain_db = 120.0;
 
 enum LongOnly : int {
     opt_midi = 1000,
@@ -20,6 +22,12 @@ enum LongOnly : int {
     opt_save_preset,
     opt_plot,
     opt_version,
+    opt_lv2,
+    opt_automation,
+    opt_ramp,
+    opt_gain,
+    opt_normalize,
+    opt_json,
 };
 
 const option long_options[] = {
@@ -42,11 +50,18 @@ const option long_options[] = {
     {"load-preset", required_argument, nullptr, opt_load_preset},
     {"save-preset", required_argument, nullptr, opt_save_preset},
     {"plot", required_argument, nullptr, opt_plot},
+    {"lv2", required_argument, nullptr, opt_lv2},
+    {"automation", required_argument, nullptr, opt_automation},
+    {"ramp", required_argument, nullptr, opt_ramp},
+    {"gain", required_argument, nullptr, opt_gain},
+    {"normalize", required_argument, nullptr, opt_normalize},
+    {"json", no_argument, nullptr, opt_json},
     {nullptr, 0, nullptr, 0},
 };
 
 // Leading '-': arguments that are not options come back in order as code 1,
-// so that "--at TIME NAME=VALUE" keeps its second part next to the first.
+// so that "--at TIME NAME=VALUE" and "--ramp T0 T1 NAME=V0:V1" keep their
+// later parts next to the first.
 // Leading ':' after it: a missing argument is reported as ':'.
 constexpr const char* short_options = "-:hlqm:s:n:a:r:b:t:o:f:";
 
@@ -72,7 +87,7 @@ ParameterSetting parse_setting(const std::string& text, bool normalised, const s
 double parse_seconds(const std::string& text, const std::string& option, bool allow_zero)
 {
     const auto value = parse_number(text);
-    if (!value || *value < 0.0 || (!allow_zero && *value == 0.0) || *value > max_seconds)
+    if (!value || *value < 0.0 || (!allow_zero && *value == 0.0) || *value > longest_seconds)
         throw usage_error(option + " " + quoted(text) + ": expected a time in seconds" +
                           (allow_zero ? " (0 or more)" : " (more than 0)") + ", at most 86400");
     return *value;
@@ -87,12 +102,72 @@ int parse_bounded_int(const std::string& text, const std::string& option, int lo
     return static_cast<int>(*value);
 }
 
-SampleFormat parse_format(const std::string& text)
+// "16", "flac", "wav,32": a sample format, a file type, or both.
+void parse_format(const std::string& text, Options& options)
 {
-    if (text == "16" || text == "pcm16") return SampleFormat::pcm16;
-    if (text == "24" || text == "pcm24") return SampleFormat::pcm24;
-    if (text == "float" || text == "32f" || text == "float32") return SampleFormat::float32;
-    throw usage_error("--format " + quoted(text) + ": expected 16, 24 or float");
+    static const struct {
+        const char* name;
+        SampleFormat format;
+    } samples[] = {{"16", SampleFormat::pcm16},      {"pcm16", SampleFormat::pcm16}, {"24", SampleFormat::pcm24},
+                   {"pcm24", SampleFormat::pcm24},   {"32", SampleFormat::pcm32},    {"pcm32", SampleFormat::pcm32},
+                   {"float", SampleFormat::float32}, {"32f", SampleFormat::float32}, {"float32", SampleFormat::float32}};
+    static const struct {
+        const char* name;
+        SoundContainer container;
+    } containers[] = {{"wav", SoundContainer::wav},   {"rf64", SoundContainer::rf64}, {"flac", SoundContainer::flac},
+                      {"aiff", SoundContainer::aiff}, {"aif", SoundContainer::aiff},  {"ogg", SoundContainer::ogg},
+                      {"vorbis", SoundContainer::ogg}, {"caf", SoundContainer::caf}};
+    for (size_t start = 0; start <= text.size();) {
+        const size_t end = std::min(text.find(',', start), text.size());
+        const std::string part = text.substr(start, end - start);
+        bool known = false;
+        for (const auto& entry : samples)
+            if (same_text(part, entry.name)) {
+                options.format = entry.format;
+                known = true;
+            }
+        for (const auto& entry : containers)
+            if (same_text(part, entry.name)) {
+                options.container = entry.container;
+                known = true;
+            }
+        if (!known)
+            throw usage_error("--format " + quoted(text) +
+                              ": expected 16, 24 or float (or 32 for 32-bit integers) samples, a file type "
+                              "(wav, rf64, flac, aiff, ogg, caf), or both, as in wav,32");
+        start = end + 1;
+    }
+}
+
+double parse_decibels(const std::string& text, const std::string& option, double low, double high)
+{
+    const auto value = parse_number(text);
+    if (!value || *value < low || *value > high)
+        throw usage_error(option + " " + quoted(text) + ": expected a level in dB from " + number_text(low) + " to " +
+                          number_text(high));
+    return *value;
+}
+
+// NAME=V0:V1, two numbers in the control's own units.
+RampSetting parse_ramp(double from, double to, const std::string& text)
+{
+    RampSetting ramp;
+    ramp.from_seconds = from;
+    ramp.to_seconds = to;
+    const size_t equals = text.rfind('=');
+    const size_t colon = text.rfind(':');
+    const auto start = equals == std::string::npos ? std::nullopt : parse_number(text.substr(equals + 1, colon - equals - 1));
+    const auto end = colon == std::string::npos || colon < equals ? std::nullopt : parse_number(text.substr(colon + 1));
+    if (equals == std::string::npos || equals == 0 || !start || !end)
+        throw usage_error("--ramp needs T0 T1 PARAMETER=V0:V1 with two numbers, got " + quoted(text));
+    if (!(to > from))
+        throw usage_error("--ramp " + number_text(from) + " " + number_text(to) + " " + text +
+                          ": the ramp must end after it starts");
+    ramp.parameter = text.substr(0, equals);
+    ramp.from_value = *start;
+    ramp.to_value = *end;
+    ramp.spelled = "--ramp " + number_text(from) + " " + number_text(to) + " " + text;
+    return ramp;
 }
 
 std::string option_spelling(int code, int long_index)
@@ -108,8 +183,14 @@ std::string option_spelling(int code, int long_index)
 Options parse_options(int argc, char** argv)
 {
     Options options;
-    bool pending_at = false;  // --at seen, its PARAMETER=VALUE not yet
-    double pending_seconds = 0.0;
+    // --at TIME or --ramp T0 [T1] seen, their later parts not yet.
+    enum class Pending { none, at, ramp_end, ramp_setting } pending = Pending::none;
+    double pending_seconds = 0.0, pending_end = 0.0;
+    const auto pending_complaint = [&] {
+        return usage_error(pending == Pending::at
+                               ? "--at needs TIME PARAMETER=VALUE, for example --at 0.5 gate=0"
+                               : "--ramp needs T0 T1 PARAMETER=V0:V1, for example --ramp 0 2 freq=200:400");
+    };
 
     opterr = 0;
     optind = 0;  // full re-initialisation of getopt's state
@@ -117,15 +198,20 @@ Options parse_options(int argc, char** argv)
         int long_index = -1;
         const int code = getopt_long(argc, argv, short_options, long_options, &long_index);
         if (code == -1) break;
-        if (pending_at && code != 1)
-            throw usage_error("--at needs TIME PARAMETER=VALUE, for example --at 0.5 gate=0");
+        if (pending != Pending::none && code != 1) throw pending_complaint();
         const std::string argument = optarg ? optarg : "";
         const std::string spelling = option_spelling(code, long_index);
         switch (code) {
         case 1:
-            if (pending_at) {
-                options.timed.push_back({pending_seconds, parse_setting(argument, false, "--at")});
-                pending_at = false;
+            if (pending == Pending::at) {
+                options.timed.push_back({pending_seconds, parse_setting(argument, false, "--at"), ""});
+                pending = Pending::none;
+            } else if (pending == Pending::ramp_end) {
+                pending_end = parse_seconds(argument, "--ramp", true);
+                pending = Pending::ramp_setting;
+            } else if (pending == Pending::ramp_setting) {
+                options.ramps.push_back(parse_ramp(pending_seconds, pending_end, argument));
+                pending = Pending::none;
             } else if (options.output_path.empty()) {
                 options.output_path = argument;
             } else {
@@ -142,8 +228,17 @@ Options parse_options(int argc, char** argv)
         case 'n': options.settings.push_back(parse_setting(argument, true, spelling)); break;
         case 'a':
             pending_seconds = parse_seconds(argument, "--at", true);
-            pending_at = true;
+            pending = Pending::at;
             break;
+        case opt_ramp:
+            pending_seconds = parse_seconds(argument, "--ramp", true);
+            pending = Pending::ramp_end;
+            break;
+        case opt_lv2: options.lv2_plugin = argument; break;
+        case opt_automation: options.automation_paths.push_back(argument); break;
+        case opt_gain: options.gain_db = parse_decibels(argument, spelling, -max_gain_db, max_gain_db); break;
+        case opt_normalize: options.normalize_dbfs = parse_decibels(argument, spelling, -max_gain_db, 0.0); break;
+        case opt_json: options.json = true; break;
         case opt_midi: options.midi_path = argument; break;
         case opt_syx: options.sysex_paths.push_back(argument); break;
         case 'r':
@@ -159,7 +254,7 @@ Options parse_options(int argc, char** argv)
                 throw usage_error("two outputs given: " + quoted(options.output_path) + " and " + quoted(argument));
             options.output_path = argument;
             break;
-        case 'f': options.format = parse_format(argument); break;
+        case 'f': parse_format(argument, options); break;
         case opt_load_preset: options.load_preset_path = argument; break;
         case opt_save_preset: options.save_preset_path = argument; break;
         case opt_plot: options.plot_path = argument; break;
@@ -171,7 +266,9 @@ Options parse_options(int argc, char** argv)
         }
         }
     }
-    if (pending_at) throw usage_error("--at needs TIME PARAMETER=VALUE, for example --at 0.5 gate=0");
+    if (pending != Pending::none) throw pending_complaint();
+    if (options.normalize_dbfs && options.gain_db != 0.0)
+        throw usage_error("--gain and --normalize both set the level; give one");
     // Whatever follows "--" is the output.
     for (int i = optind; i < argc; ++i) {
         if (!options.output_path.empty())
@@ -184,23 +281,35 @@ Options parse_options(int argc, char** argv)
 
 const char* usage_text()
 {
-    return R"(usage: orvek-render [OPTIONS] [OUTPUT.wav|OUTPUT.flac]
+    return R"(usage: orvek-render [OPTIONS] [OUTPUT]
 
-Loads a VST 2.4 module as a workstation does and renders it offline.
+Loads a VST 2.4 module or an LV2 plug-in as a workstation does and renders
+it offline to a sound file (OUTPUT, or "-" for standard output).
 
-module and parameters
-  -m, --module FILE.so          the module (default: the built Morvandel_42qx.so)
-  -l, --list                    print the module's description and parameters
-  -s, --set PARAMETER=VALUE     set a parameter (name or index) in its own units,
-                                through the module's text conversion
+plug-in and parameters
+  -m, --module FILE.so|BUNDLE.lv2
+                                a VST module (default: the built Morvandel_42qx.so)
+                                or an LV2 bundle folder
+      --lv2 URI|NAME            an LV2 plug-in, found in LV2_PATH, the build's
+                                lv2/ folder, the install's lib/lv2, ~/.lv2,
+                                /usr/local/lib/lv2 and /usr/lib/lv2
+  -l, --list                    print the plug-in's description and parameters
+  -s, --set PARAMETER=VALUE     set a parameter (name, symbol or index) in its
+                                own units
   -n, --set-normalized PARAMETER=VALUE
                                 set a parameter to a normalised value 0 .. 1
   -a, --at TIME PARAMETER=VALUE change a parameter at TIME seconds (repeatable)
+      --ramp T0 T1 PARAMETER=V0:V1
+                                move a parameter in a straight line from V0 at
+                                T0 to V1 at T1, in a step at every block
+      --automation FILE         timed changes from a file: lines of TIME NAME
+                                VALUE, '#' starts a comment (repeatable)
       --midi FILE.mid           play a standard MIDI file from time 0
       --syx FILE.syx            send the system-exclusive messages of a file at
                                 time 0 (repeatable)
-      --load-preset FILE.fxp    load a program preset before any --set
-      --save-preset FILE.fxp    save the state after the --set options
+      --load-preset FILE        load a preset before any --set (.fxp for VST,
+                                an LV2 preset in Turtle for LV2)
+      --save-preset FILE        save the state after the --set options
 
 rendering
   -r, --rate HZ                 sample rate (default 48000)
@@ -209,14 +318,20 @@ rendering
   -t, --length SECONDS          playing time (default: the last event, or 2)
       --tail SECONDS            release time after it, held notes released
                                 (default 1)
-  -o, --output FILE             WAV or FLAC output (or give it last)
-  -f, --format 16|24|float      sample format (default 24; FLAC has no float)
+  -o, --output FILE             the sound file (or give it last); "-" for
+                                standard output
+  -f, --format FORMAT           samples 16, 24, 32 or float (default 24), a file
+                                type wav, rf64, flac, aiff, ogg or caf (default:
+                                by the extension, else wav), or both: wav,32
+      --gain DB                 amplify by DB decibels
+      --normalize DBFS          amplify so that the peak is DBFS (0 or less)
       --plot FILE.png           draw the waveform, its envelope and a spectrum
+      --json                    the summary as one JSON object
   -q, --quiet                   no progress bar, notes or summary
   -h, --help                    this text
       --version                 the host's version
 
-Exit status: 0 done, 1 the module, a file or the render failed, 2 the command
-line is wrong.
+Exit status: 0 done, 1 the plug-in, a file or the render failed, 2 the
+command line is wrong; a signal that ends the render ends the host with it.
 )";
 }

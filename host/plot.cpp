@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "atomic_file.h"
 #include "host_error.h"
 #include "text.h"
 
@@ -30,6 +29,9 @@ struct Colour {
     double r, g, b;
 };
 const Colour channel_colours[] = {{0.13, 0.38, 0.72}, {0.80, 0.30, 0.10}, {0.20, 0.60, 0.25}, {0.55, 0.25, 0.65}};
+const Colour envelope_colour{0.1, 0.1, 0.1};
+constexpr double range_alpha = 0.35;
+constexpr double rms_alpha = 0.8;
 Colour channel_colour(int channel) { return channel_colours[static_cast<size_t>(channel) % 4]; }
 
 struct SurfaceDeleter {
@@ -83,6 +85,33 @@ std::string number_text(double value)
     return text;
 }
 
+constexpr double key_width = 290;
+
+// What the band, the inner band and the line of a lane stand for, in the
+// first lane's colour.
+void draw_waveform_key(cairo_t* cr, const Colour& colour, double x, double y)
+{
+    cairo_set_font_size(cr, 11.0);
+    const auto entry = [&](int row, const std::string& text) {
+        cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+        text_at(cr, x + 34, y + 14 + 16 * row, text);
+    };
+    cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, range_alpha);
+    cairo_rectangle(cr, x + 6, y + 5, 22, 10);
+    cairo_fill(cr);
+    entry(0, "samples: lowest to highest in each column");
+    cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, rms_alpha);
+    cairo_rectangle(cr, x + 6, y + 21, 22, 10);
+    cairo_fill(cr);
+    entry(1, "RMS of each column, either side of 0");
+    cairo_set_source_rgb(cr, envelope_colour.r, envelope_colour.g, envelope_colour.b);
+    cairo_set_line_width(cr, 1.2);
+    cairo_move_to(cr, x + 6, y + 42);
+    cairo_line_to(cr, x + 28, y + 42);
+    cairo_stroke(cr);
+    entry(2, "envelope: the band's highest and lowest");
+}
+
 void draw_lane(cairo_t* cr, const WaveformColumns& waveform, int channel, double y0, double scale)
 {
     const double mid = y0 + lane_height / 2.0;
@@ -131,22 +160,23 @@ void draw_lane(cairo_t* cr, const WaveformColumns& waveform, int channel, double
     };
     const auto rms_of = [](const WaveColumn& cell) { return std::sqrt(cell.sum_squares / static_cast<double>(cell.count)); };
     fill_band([](const WaveColumn& cell) { return static_cast<double>(cell.high); },
-              [](const WaveColumn& cell) { return static_cast<double>(cell.low); }, 0.35);
-    fill_band(rms_of, [&](const WaveColumn& cell) { return -rms_of(cell); }, 0.8);
+              [](const WaveColumn& cell) { return static_cast<double>(cell.low); }, range_alpha);
+    fill_band(rms_of, [&](const WaveColumn& cell) { return -rms_of(cell); }, rms_alpha);
 
-    // The envelope: the peak of each column, above and below.
-    cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+    // The envelope: each column's highest and lowest sample, the edges of
+    // the band it outlines.
+    cairo_set_source_rgb(cr, envelope_colour.r, envelope_colour.g, envelope_colour.b);
     cairo_set_line_width(cr, 1.2);
-    for (int sign : {1, -1}) {
+    for (const bool upper : {true, false}) {
         bool started = false;
         for (int column = 0; column < columns; ++column) {
             const WaveColumn& cell = waveform.column(channel, column);
             if (cell.count == 0) continue;
-            const double peak = std::max(std::fabs(cell.low), std::fabs(cell.high));
+            const double y = y_of(upper ? cell.high : cell.low);
             if (started)
-                cairo_line_to(cr, x_of(column), y_of(sign * peak));
+                cairo_line_to(cr, x_of(column), y);
             else
-                cairo_move_to(cr, x_of(column), y_of(sign * peak));
+                cairo_move_to(cr, x_of(column), y);
             started = true;
         }
         cairo_stroke(cr);
@@ -164,6 +194,18 @@ void draw_lane(cairo_t* cr, const WaveformColumns& waveform, int channel, double
     cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
     cairo_set_font_size(cr, 13.0);
     text_at(cr, left_margin + 8, y0 + 17, name);
+}
+
+// Beside the lanes, read from the bottom up.
+void draw_amplitude_axis_name(cairo_t* cr, double y0, double y1)
+{
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+    cairo_set_font_size(cr, 12.0);
+    cairo_translate(cr, 18, (y0 + y1) / 2.0);
+    cairo_rotate(cr, -M_PI / 2.0);
+    text_at(cr, 0, 0, "amplitude (linear, full scale = 1)", 0.5);
+    cairo_restore(cr);
 }
 
 void draw_time_axis(cairo_t* cr, double y, double seconds)
@@ -257,7 +299,11 @@ void draw_spectrum(cairo_t* cr, SpectrumAverage& spectrum, int channels, int sam
     cairo_rectangle(cr, left_margin, y0, plot_width, spectrum_height);
     cairo_stroke(cr);
     cairo_set_font_size(cr, 13.0);
-    text_at(cr, left_margin + 8, y0 + 17, "spectrum (Welch average, Hann window)");
+    char heading[160];
+    std::snprintf(heading, sizeof heading,
+                  "spectrum: %d-point FFT, Hann window, %.2f Hz per bin, average of %lld frames overlapping by half",
+                  spectrum.frame_size(), bin_hz, static_cast<long long>(spectrum.frames_averaged()));
+    text_at(cr, left_margin + 8, y0 + 17, heading);
     for (int c = 0; c < channels; ++c) {
         const Colour colour = channel_colour(c);
         const double y = y0 + 17 + 16 * c;
@@ -272,7 +318,7 @@ void draw_spectrum(cairo_t* cr, SpectrumAverage& spectrum, int channels, int sam
 cairo_status_t write_to_file(void* closure, const unsigned char* data, unsigned int length)
 {
     try {
-        static_cast<AtomicFile*>(closure)->write_all(data, length);
+        static_cast<OutputFile*>(closure)->write_all(data, length);
         return CAIRO_STATUS_SUCCESS;
     } catch (const HostError&) {
         return CAIRO_STATUS_WRITE_ERROR;
@@ -281,10 +327,9 @@ cairo_status_t write_to_file(void* closure, const unsigned char* data, unsigned 
 
 }  // namespace
 
-void write_plot(const std::string& path, const PlotText& text, const WaveformColumns& waveform,
-                SpectrumAverage& spectrum)
+void write_plot(OutputFile& file, const PlotText& text, const WaveformColumns& waveform, SpectrumAverage& spectrum)
 {
-    AtomicFile file(path, "picture");
+    const std::string& path = file.path();
     const int channels = waveform.channels();
     const int lanes_bottom = top + channels * lane_height + (channels - 1) * lane_gap;
     const int spectrum_top = lanes_bottom + spectrum_gap;
@@ -312,7 +357,9 @@ void write_plot(const std::string& path, const PlotText& text, const WaveformCol
         }
     const double scale = waveform_scale(peak);
     for (int c = 0; c < channels; ++c) draw_lane(cr, waveform, c, top + c * (lane_height + lane_gap), scale);
+    draw_waveform_key(cr, channel_colour(0), left_margin + plot_width - key_width, 8);
     draw_time_axis(cr, lanes_bottom, text.seconds);
+    draw_amplitude_axis_name(cr, top, lanes_bottom);
     draw_spectrum(cr, spectrum, channels, text.sample_rate, spectrum_top);
 
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)

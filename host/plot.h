@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "output_file.h"
 #include "plot_data.h"
 
 struct PlotText {
@@ -13,6 +14,5 @@ struct PlotText {
     double seconds = 0.0;
 };
 
-// Throws HostError when the file cannot be written.
-void write_plot(const std::string& path, const PlotText& text, const WaveformColumns& waveform,
-                SpectrumAverage& spectrum);
+// Draws into file, not yet put in place; throws HostError when it cannot.
+void write_plot(OutputFile& file, const PlotText& text, const WaveformColumns& waveform, SpectrumAverage& spectrum);

@@ -54,6 +54,8 @@ public:
     // Level of each bin in dB relative to a full-scale sine, bins 0 .. size/2.
     std::vector<double> levels_db(int channel);
     int frame_size() const { return size_; }
+    // Frames in the average so far (one, zero-padded, for a short render).
+    std::int64_t frames_averaged() const { return frames_transformed_ > 0 ? frames_transformed_ : 1; }
 
 private:
     void transform_frame();

@@ -153,6 +153,12 @@ bool PluginModule::set_parameter_text(int index, const std::string& text)
     return dispatch(effString2Parameter, index, 0, copy.data()) != 0;
 }
 
+bool PluginModule::parameter_properties(int index, VstParameterProperties& properties)
+{
+    properties = VstParameterProperties{};
+    return dispatch(effGetParameterProperties, index, 0, &properties) != 0;
+}
+
 std::vector<unsigned char> PluginModule::chunk()
 {
     void* data = nullptr;

@@ -39,6 +39,8 @@ public:
     void set_parameter(int index, float normalised);
     // The module's own text conversion; false when it refuses the text.
     bool set_parameter_text(int index, const std::string& text);
+    // effGetParameterProperties; false when the module does not answer it.
+    bool parameter_properties(int index, VstParameterProperties& properties);
 
     bool has_chunks() const { return (effect_->flags & effFlagsProgramChunks) != 0; }
     // A copy of the module's state chunk of the current program.

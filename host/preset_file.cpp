@@ -3,11 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
-#include "atomic_file.h"
 #include "host_error.h"
+#include "input_file.h"
 #include "text.h"
 #include "vst_interface.h"
 
@@ -121,17 +119,5 @@ ProgramPreset decode_preset(const std::vector<unsigned char>& bytes, const std::
 
 ProgramPreset read_preset_file(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw HostError("cannot load preset " + quoted(path) + ": " + std::strerror(errno));
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw HostError("cannot load preset " + quoted(path) + ": read error");
-    return decode_preset(bytes, path);
-}
-
-void write_preset_file(const std::string& path, const ProgramPreset& preset)
-{
-    const std::vector<unsigned char> bytes = encode_preset(preset);
-    AtomicFile file(path, "preset");
-    file.write_all(bytes.data(), bytes.size());
-    file.commit();
+    return decode_preset(read_input_file(path, "cannot load preset"), path);
 }

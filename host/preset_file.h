@@ -23,4 +23,3 @@ std::vector<unsigned char> encode_preset(const ProgramPreset& preset);
 ProgramPreset decode_preset(const std::vector<unsigned char>& bytes, const std::string& path);
 
 ProgramPreset read_preset_file(const std::string& path);
-void write_preset_file(const std::string& path, const ProgramPreset& preset);

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "host_error.h"
-#include "vst_event_list.h"
 
 namespace {
 
@@ -16,27 +15,16 @@ constexpr unsigned char status_note_on = 0x90;
 
 bool is_sysex(const std::vector<unsigned char>& bytes) { return !bytes.empty() && bytes.front() == 0xF0; }
 
-// A system-exclusive message as a whole, any other as status and data bytes.
-void add_message(VstEventList& events, const std::vector<unsigned char>& bytes)
-{
-    if (is_sysex(bytes)) {
-        events.sysex(bytes);
-        return;
-    }
-    const auto byte = [&](size_t i) -> unsigned char { return i < bytes.size() ? bytes[i] : 0; };
-    events.midi(byte(0), byte(1), byte(2));
-}
-
-// Switches processing off however the render ends.
-class ProcessingOn {
+// Stops the plug-in however the render ends.
+class Running {
 public:
-    explicit ProcessingOn(PluginModule& module) : module_(module) { module_.set_processing(true); }
-    ~ProcessingOn() { module_.set_processing(false); }
-    ProcessingOn(const ProcessingOn&) = delete;
-    ProcessingOn& operator=(const ProcessingOn&) = delete;
+    explicit Running(Plugin& plugin) : plugin_(plugin) { plugin_.start(); }
+    ~Running() { plugin_.stop(); }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
 
 private:
-    PluginModule& module_;
+    Plugin& plugin_;
 };
 
 }  // namespace
@@ -71,30 +59,20 @@ std::size_t arrange_plan(RenderPlan& plan)
     return dropped;
 }
 
-RenderCounts render(PluginModule& module, const RenderPlan& plan, const ApplyChange& apply_change,
+RenderCounts render(Plugin& plugin, const RenderPlan& plan, const ApplyChange& apply_change,
                     const BlockSink& sink, const ProgressReport& progress)
 {
-    const AEffect& effect = module.descriptor();
-    if (effect.numOutputs <= 0) throw HostError("the module has no audio outputs to render");
-    if (!(effect.flags & effFlagsCanReplacing) && !effect.process)
-        throw HostError("the module offers no processing call");
-
+    const int channels = plugin.output_channels();
+    if (channels <= 0) throw HostError("the plug-in has no audio outputs to render");
     const auto block = static_cast<size_t>(plan.block_size);
-    std::vector<std::vector<float>> input_buffers(static_cast<size_t>(std::max(effect.numInputs, 0)),
-                                                  std::vector<float>(block, 0.0f));
-    std::vector<std::vector<float>> output_buffers(static_cast<size_t>(effect.numOutputs), std::vector<float>(block));
-    std::vector<float*> inputs, outputs;
-    for (auto& buffer : input_buffers) inputs.push_back(buffer.data());
+    std::vector<std::vector<float>> output_buffers(static_cast<size_t>(channels), std::vector<float>(block));
+    std::vector<float*> outputs;
     for (auto& buffer : output_buffers) outputs.push_back(buffer.data());
-    // Never a null array, even for a module without inputs.
-    float* no_channel = nullptr;
-    float** input_array = inputs.empty() ? &no_channel : inputs.data();
-    std::vector<const float*> channels(outputs.begin(), outputs.end());
+    std::vector<const float*> rendered(outputs.begin(), outputs.end());
 
     RenderCounts counts;
-    VstEventList events;
     size_t next_change = 0, next_message = 0;
-    ProcessingOn processing(module);
+    Running running(plugin);
 
     std::int64_t position = 0;
     while (position < plan.total_frames) {
@@ -102,22 +80,21 @@ RenderCounts render(PluginModule& module, const RenderPlan& plan, const ApplyCha
             apply_change(plan.changes[next_change++]);
             ++counts.parameter_changes;
         }
-        events.clear();
         while (next_message < plan.messages.size() && plan.messages[next_message].frame <= position) {
             const MidiDelivery& message = plan.messages[next_message++];
-            add_message(events, message.bytes);
+            plugin.queue_midi(message.bytes);
             ++(is_sysex(message.bytes) ? counts.sysex_messages : counts.midi_messages);
         }
-        if (!events.empty()) module.process_events(*events.events());
 
         std::int64_t block_end = std::min(plan.total_frames, position + plan.block_size);
         if (next_change < plan.changes.size()) block_end = std::min(block_end, plan.changes[next_change].frame);
         if (next_message < plan.messages.size()) block_end = std::min(block_end, plan.messages[next_message].frame);
         const int frames = static_cast<int>(block_end - position);
 
+        // A module with the old accumulating call adds into its outputs.
         for (auto& buffer : output_buffers) std::fill(buffer.begin(), buffer.begin() + frames, 0.0f);
-        module.process(input_array, outputs.data(), frames);
-        sink(channels, frames);
+        plugin.process(outputs.data(), frames);
+        sink(rendered, frames);
         ++counts.blocks;
         position = block_end;
         progress(position);

@@ -4,15 +4,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "options.h"
-#include "plugin_module.h"
+#include "plugin.h"
 
 struct ParameterChange {
     std::int64_t frame = 0;
     int index = 0;
     ParameterSetting setting;
+    std::string origin;  // the automation file and line, or empty
 };
 
 struct MidiDelivery {
@@ -47,8 +49,7 @@ using ApplyChange = std::function<void(const ParameterChange&)>;
 using BlockSink = std::function<void(const std::vector<const float*>& channels, int frames)>;
 using ProgressReport = std::function<void(std::int64_t frames_done)>;
 
-// Runs the module from processing on to processing off. The module must have
-// its sample rate and block size set. Exceptions from the callbacks end the
-// render and leave the module switched off.
-RenderCounts render(PluginModule& module, const RenderPlan& plan, const ApplyChange& apply_change,
+// Runs the plug-in from start to stop, in blocks no longer than the plan's.
+// Exceptions from the callbacks end the render and leave the plug-in stopped.
+RenderCounts render(Plugin& plugin, const RenderPlan& plan, const ApplyChange& apply_change,
                     const BlockSink& sink, const ProgressReport& progress);

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "text.h"
 
 SignalStats::SignalStats(int channels)
     : peak_(static_cast<size_t>(channels), 0.0), sum_squares_(static_cast<size_t>(channels), 0.0)
@@ -31,23 +30,15 @@ double SignalStats::rms(int channel) const
     return frames_ > 0 ? std::sqrt(sum_squares_[static_cast<size_t>(channel)] / static_cast<double>(frames_)) : 0.0;
 }
 
-namespace {
+double SignalStats::highest_peak() const
+{
+    double highest = 0.0;
+    for (double peak : peak_) highest = std::fmax(highest, peak);
+    return highest;
+}
 
-std::string channel_name(size_t channel, size_t count)
+std::string SignalStats::channel_name(int channel, int count)
 {
     if (count == 2) return channel == 0 ? "L" : "R";
     return std::to_string(channel + 1);
-}
-
-}  // namespace
-
-std::string SignalStats::describe() const
-{
-    std::string peaks = "peak", levels = "RMS";
-    for (size_t c = 0; c < peak_.size(); ++c) {
-        const std::string separator = c == 0 ? " " : ", ";
-        peaks += separator + channel_name(c, peak_.size()) + " " + dbfs_text(peak_[c]);
-        levels += separator + channel_name(c, peak_.size()) + " " + dbfs_text(rms(static_cast<int>(c)));
-    }
-    return peaks + "; " + levels + "; non-finite samples " + std::to_string(non_finite_);
 }

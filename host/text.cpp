@@ -63,3 +63,19 @@ std::string dbfs_text(double linear)
     std::snprintf(text, sizeof text, "%.2f dBFS", 20.0 * std::log10(linear));
     return text;
 }
+
+std::optional<double> leading_number(const std::string& text)
+{
+    errno = 0;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::string number_text(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}

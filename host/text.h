@@ -21,3 +21,10 @@ std::string fourcc_text(int code);
 
 // A level in dBFS with two decimals, "-inf" for silence.
 std::string dbfs_text(double linear);
+
+// The decimal number a text starts with, blanks first allowed ("4 voices"
+// is 4), or nothing.
+std::optional<double> leading_number(const std::string& text);
+
+// A number in the shortest form that keeps six significant digits.
+std::string number_text(double value);

@@ -53,6 +53,11 @@ void Instrument::set_max_block(int frames)
     engine->reserve_block(frames);
 }
 
+void Instrument::settle_polyphony()
+{
+    engine->settle_polyphony();
+}
+
 void Instrument::begin_events()
 {
     // A tuning selected since the last block reaches the notes of this batch.

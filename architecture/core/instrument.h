@@ -94,6 +94,10 @@ public:
     // The largest block the host announces; processing it allocates nothing.
     void set_max_block(int frames);
 
+    // [audio-thread] while processing: a "polyphony" just set in effect before
+    // the block's notes arrive, for a front end whose controls come with the
+    // block; otherwise the block applies it after its events.
+    void settle_polyphony();
     // [audio-thread] while processing: the events of the coming block, in
     // order; begin_events first.
     void begin_events();

@@ -90,8 +90,9 @@ public:
     // [main-thread] never while processing: every instance initialised at
     // `rate`, so that the next block pushes every current host value.
     void reset(int rate);
-    // [main-thread] never while processing: the requested polyphony in effect
-    // now, so that notes sent before the first block are kept.
+    // [main-thread] never while processing, or [audio-thread] before a
+    // block's events: the requested polyphony in effect now, so that the
+    // notes that follow are kept.
     void settle_polyphony();
     // [main-thread] never while processing: the mixing buffers hold blocks of
     // `frames` samples, so that processing them allocates nothing.

@@ -2,18 +2,23 @@
 
 #include <fcntl.h>
 #include <sndfile.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <glib.h>
 #include <smf.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <regex>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -25,13 +30,17 @@ std::string slurp(const std::string& path)
 
 }  // namespace
 
-RunResult run_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment)
+namespace {
+
+pid_t start_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                    const std::string& folder, const std::string& out_path, const std::string& err_path)
 {
-    TempDir capture;
-    const std::string out_path = capture / "stdout", err_path = capture / "stderr";
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
+        const struct rlimit no_core {0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
+        if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(125);
         const int null_in = ::open("/dev/null", O_RDONLY);
         const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -49,6 +58,11 @@ RunResult run_program(const std::vector<std::string>& argv, const std::vector<st
         ::execvp(args[0], args.data());
         ::_exit(127);
     }
+    return child;
+}
+
+RunResult finish_program(pid_t child, const std::string& out_path, const std::string& err_path)
+{
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
     }
@@ -59,11 +73,77 @@ RunResult run_program(const std::vector<std::string>& argv, const std::vector<st
     return result;
 }
 
-RunResult run_host(const std::vector<std::string>& arguments)
+std::vector<std::string> host_command(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> argv{ORVEK_RENDER_PATH};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return run_program(argv);
+    return argv;
+}
+
+bool holds_hidden_file(const std::string& folder)
+{
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+        if (entry.path().filename().string().rfind('.', 0) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+RunResult run_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                      const std::string& folder)
+{
+    TempDir capture;
+    const std::string out_path = capture / "stdout", err_path = capture / "stderr";
+    return finish_program(start_program(argv, environment, folder, out_path, err_path), out_path, err_path);
+}
+
+RunResult run_host(const std::vector<std::string>& arguments) { return run_program(host_command(arguments)); }
+
+RunResult run_host_in(const std::string& folder, const std::vector<std::string>& arguments)
+{
+    return run_program(host_command(arguments), {}, folder);
+}
+
+RunResult interrupt_host(const std::vector<std::string>& arguments, const std::string& watched, int signal)
+{
+    TempDir capture;
+    const std::string out_path = capture / "stdout", err_path = capture / "stderr";
+    const pid_t child = start_program(host_command(arguments), {}, "", out_path, err_path);
+    // Bounded, so that a host that never writes fails the test rather than hanging it.
+    for (int tries = 0; tries < 20000 && !holds_hidden_file(watched); ++tries) {
+        siginfo_t ended{};
+        if (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid != 0)
+            break;
+        ::usleep(1000);
+    }
+    ::kill(child, signal);
+    return finish_program(child, out_path, err_path);
+}
+
+std::vector<unsigned char> read_fifo_during(const std::string& path, const std::function<void()>& run)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+    if (fd < 0) throw std::runtime_error("cannot open FIFO " + path);
+    std::vector<unsigned char> bytes;
+    std::atomic<bool> done{false};
+    const auto drain = [&] {
+        unsigned char buffer[65536];
+        ssize_t got;
+        while ((got = ::read(fd, buffer, sizeof buffer)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+    };
+    std::thread reader([&] {
+        while (!done) {
+            pollfd ready{fd, POLLIN, 0};
+            if (::poll(&ready, 1, 20) > 0) drain();
+        }
+        drain();
+    });
+    run();
+    done = true;
+    reader.join();
+    ::close(fd);
+    return bytes;
 }
 
 TempDir::TempDir()

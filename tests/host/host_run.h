@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,23 @@ struct RunResult {
 };
 
 // Runs program with arguments, no standard input, extra "NAME=VALUE"
-// environment entries; waits for it.
-RunResult run_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
+// environment entries, in folder (empty: this process's); waits for it. A
+// program ended by a signal leaves no core file.
+RunResult run_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {},
+                      const std::string& folder = "");
 
 // orvek-render with arguments.
 RunResult run_host(const std::vector<std::string>& arguments);
+RunResult run_host_in(const std::string& folder, const std::vector<std::string>& arguments);
+
+// orvek-render with arguments, sent signal once a hidden (temporary) file
+// has appeared in watched, that is once it is writing its output.
+RunResult interrupt_host(const std::vector<std::string>& arguments, const std::string& watched, int signal);
+
+// Runs run while reading everything written into the FIFO at path, and
+// answers the bytes read. The FIFO is held open for reading throughout, so
+// that a writer never waits for a reader.
+std::vector<unsigned char> read_fifo_during(const std::string& path, const std::function<void()>& run);
 
 // A fresh folder, removed with everything in it at the end of its scope.
 class TempDir {

@@ -1,6 +1,7 @@
 // Program presets (.fxp) written by orvek-render: the opaque-chunk form with
 // big-endian header fields, loaded back into a fresh instance byte for byte,
-// and refused for another plug-in.
+// and refused for another plug-in; and for LV2, presets of the control
+// values in Turtle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -159,6 +160,32 @@ TEST(Preset, ValueBeyondItsRangeIsHeardAtTheRangesEnd)
     for (float x : loud.samples[0]) peak = std::max(peak, std::fabs(x));
     EXPECT_GT(peak, 0.05f);
     EXPECT_LT(peak, 2.0f);
+}
+
+TEST(Preset, Lv2PresetHoldsTheControlValuesInTurtle)
+{
+    TempDir dir;
+    const std::string mono = "urn:orvek:Morvandel_42qx";
+    ASSERT_EQ(run_host({"--lv2", mono, "--set", "Gain=4", "--set", "freq=440", "--save-preset", dir / "a.ttl"}).status, 0);
+    const std::vector<unsigned char> bytes = read_bytes(dir / "a.ttl");
+    const std::string text(bytes.begin(), bytes.end());
+    for (const char* words : {"@prefix pset: <http://lv2plug.in/ns/ext/presets#>", "a pset:Preset",
+                              "lv2:appliesTo <urn:orvek:Morvandel_42qx>", "lv2:symbol \"gain\" ;\n\t\tpset:value 4.0",
+                              "lv2:symbol \"freq\" ;\n\t\tpset:value 440.0"})
+        EXPECT_NE(text.find(words), std::string::npos) << words << " in\n" << text;
+
+    ASSERT_EQ(run_host({"--lv2", mono, "--load-preset", dir / "a.ttl", "--save-preset", dir / "b.ttl"}).status, 0);
+    EXPECT_EQ(read_bytes(dir / "b.ttl"), bytes);
+    const RunResult listed = run_host({"--lv2", mono, "--load-preset", dir / "a.ttl", "--list"});
+    EXPECT_EQ(listed_display(listed.out, "Gain"), "4") << listed.out;
+    EXPECT_EQ(listed_display(listed.out, "freq"), "440") << listed.out;
+
+    // Loaded, it sounds as the same values set one by one.
+    ASSERT_EQ(run_host({"-q", "-f", "float", "--lv2", mono, "--load-preset", dir / "a.ttl", "--set", "gate=1", "-t", "0.2",
+                        dir / "preset.wav"}).status, 0);
+    ASSERT_EQ(run_host({"-q", "-f", "float", "--lv2", mono, "--set", "Gain=4", "--set", "freq=440", "--set", "gate=1", "-t",
+                        "0.2", dir / "set.wav"}).status, 0);
+    EXPECT_EQ(read_sound(dir / "preset.wav").samples, read_sound(dir / "set.wav").samples);
 }
 
 }  // namespace

@@ -1,0 +1,99 @@
+// --list beside each parameter's display: its range, step, initial value and
+// kind, which a VST module tells through its displays and LV2 through its
+// port description, so that both forms of an edition list the same.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "host_run.h"
+
+namespace {
+
+struct Row {
+    std::string display, range, step, initial, kind;
+};
+
+// The parameter rows of a listing by name.
+std::map<std::string, Row> rows_of(const std::string& listing)
+{
+    const std::regex row(R"(^ *[0-9]+  (.{30}) (\S+(?: \S+)?) +\S* +[0-9.]+ +(\S+ \.\. \S+) +(\S+) +(\S+) +(.+)$)");
+    std::map<std::string, Row> rows;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (!std::regex_match(line, match, row)) continue;
+        std::string name = match[1].str();
+        name.erase(name.find_last_not_of(' ') + 1);
+        rows[name] = {match[2], match[3], match[4], match[5], match[6]};
+    }
+    return rows;
+}
+
+TEST(Listing, VstRangesStepsAndInitialValuesFromTheModule)
+{
+    const RunResult result = run_host({"--set", "Gain=4", "--list"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::map<std::string, Row> rows = rows_of(result.out);
+    ASSERT_EQ(rows.size(), 16u) << result.out;
+    const struct {
+        const char* name;
+        Row row;
+    } expected[] = {
+        {"Ctrl Value IN (Ctrl 1)", {"60", "0 .. 127", "1", "60", "slider"}},
+        {"Gain", {"4", "0 .. 8", "0.01", "0.17", "slider"}},
+        {"Harhdness", {"0.5", "0.5 .. 10", "0.001", "0.5", "slider"}},
+        {"freq", {"200", "40 .. 2000", "0.01", "200", "slider"}},
+        {"gate", {"0", "0 .. 1", "1", "0", "switch"}},
+    };
+    for (const auto& e : expected) {
+        const Row& row = rows.at(e.name);
+        EXPECT_EQ(row.display, e.row.display) << e.name;
+        EXPECT_EQ(row.range, e.row.range) << e.name;
+        EXPECT_EQ(row.step, e.row.step) << e.name;
+        EXPECT_EQ(row.initial, e.row.initial) << e.name;
+        EXPECT_EQ(row.kind, e.row.kind) << e.name;
+    }
+}
+
+TEST(Listing, PolyphonyOfTheEditionWithVoices)
+{
+    const RunResult result = run_host({"-m", POLY_EDITION_PATH, "--list"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const Row row = rows_of(result.out).at("polyphony");
+    EXPECT_EQ(row.display, "4 voices");
+    EXPECT_EQ(row.range, "1 .. 8");
+    EXPECT_EQ(row.step, "1");
+    EXPECT_EQ(row.initial, "4");
+}
+
+// The same controls, ranges and initial values in both forms; LV2's
+// description names no steps between whole numbers, tells a latched toggle
+// from a momentary one, which VST cannot, and always has "tuning", which the
+// VST module has only when it finds tuning files.
+TEST(Listing, BothFormsOfAnEditionAgree)
+{
+    for (const auto& [module, uri] : {std::pair<const char*, const char*>{ORVEK_MODULE_PATH, "urn:orvek:Morvandel_42qx"},
+                                      {POLY_EDITION_PATH, "urn:orvek:Morvandel_42qx_Poly"}}) {
+        const RunResult vst = run_host({"-m", module, "--list"});
+        const RunResult lv2 = run_host({"--lv2", uri, "--list"});
+        ASSERT_EQ(vst.status, 0) << vst.err;
+        ASSERT_EQ(lv2.status, 0) << lv2.err;
+        const std::map<std::string, Row> a = rows_of(vst.out), b = rows_of(lv2.out);
+        for (const auto& [name, row] : b) EXPECT_TRUE(a.count(name) == 1 || name == "tuning") << name;
+        for (const auto& [name, row] : a) {
+            ASSERT_EQ(b.count(name), 1u) << name;
+            const Row& other = b.at(name);
+            EXPECT_EQ(row.range.substr(0, row.range.find(' ')), other.range.substr(0, other.range.find(' '))) << name;
+            EXPECT_EQ(row.initial, other.initial) << name;
+            if (other.step == "1") {
+                EXPECT_EQ(row.step, "1") << name;
+            }
+            EXPECT_EQ(row.kind == "switch", other.kind == "check button" || other.kind == "button") << name;
+        }
+    }
+}
+
+}  // namespace
