@@ -67,7 +67,7 @@ void VSTPlugin::apply_polyphony(int32_t requested)
 void VSTPlugin::settle_polyphony()
 {
     const int32_t requested = load_cell(polyphony);
-    if (voice_limit >= 1 && requested != nvoices) apply_polyphony(requested);
+    if (requested != nvoices) apply_polyphony(requested);
 }
 
 void VSTPlugin::push_changed_ports()
@@ -125,8 +125,7 @@ void VSTPlugin::process_audio(int blocksz, float** inputs, float** outputs)
         return;
     }
 
-    const int32_t requested = load_cell(polyphony);
-    if (requested != nvoices) apply_polyphony(requested);
+    settle_polyphony();
     push_changed_ports();
     grow_scratch(static_cast<uint32_t>(count));
 

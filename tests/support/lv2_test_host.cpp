@@ -36,7 +36,7 @@ Lv2TestHost::Lv2TestHost(const std::string& bundle_dir, const std::string& uri, 
     lilv_node_free(bundle);
 
     LilvNode* plugin_uri = lilv_new_uri(world, uri.c_str());
-    const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), plugin_uri);
+    plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), plugin_uri);
     lilv_node_free(plugin_uri);
     if (!plugin) return;
 
@@ -94,10 +94,6 @@ Lv2TestHost::~Lv2TestHost()
 
 int Lv2TestHost::port(const std::string& symbol) const
 {
-    const LilvPlugin* plugin = nullptr;
-    LilvNode* plugin_uri = lilv_new_uri(world, lilv_instance_get_uri(instance));
-    plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), plugin_uri);
-    lilv_node_free(plugin_uri);
     LilvNode* name = lilv_new_string(world, symbol.c_str());
     const LilvPort* found = lilv_plugin_get_port_by_symbol(plugin, name);
     lilv_node_free(name);

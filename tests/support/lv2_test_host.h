@@ -52,6 +52,7 @@ private:
     static LV2_URID map_uri(LV2_URID_Map_Handle handle, const char* uri);
 
     LilvWorld* world = nullptr;
+    const LilvPlugin* plugin = nullptr;
     LilvInstance* instance = nullptr;
     uint32_t ports = 0;
     uint32_t controls = 0;
