@@ -24,10 +24,16 @@ constexpr float resonance_scale = 0.21521576f;
 // Integrator gain g = tan(pi * fc / rate) for the corner
 // fc = 2 * 10^(3x + 1) Hz, x = freq + 0.0005 * tracking * pitch_hz: the
 // normalised freq 0..1 spans 20 Hz..20 kHz. Not limited: past half the rate
-// g follows the tangent through its pole.
+// g follows the tangent through its pole. The argument of the tangent comes
+// apart so that several corners can take their tangents together.
+inline float cutoff_argument(float freq, float tracking, float pitch_hz, float two_pi_over_rate)
+{
+    return exp10f((tracking * 0.0005f * pitch_hz + freq) * 3.0f + 1.0f) * two_pi_over_rate;
+}
+
 inline float cutoff_gain(float freq, float tracking, float pitch_hz, float two_pi_over_rate)
 {
-    return tanf(exp10f((tracking * 0.0005f * pitch_hz + freq) * 3.0f + 1.0f) * two_pi_over_rate);
+    return tanf(cutoff_argument(freq, tracking, pitch_hz, two_pi_over_rate));
 }
 
 struct highpass_coefficients {
@@ -38,17 +44,23 @@ struct highpass_coefficients {
     float loop_solve;      // 1 / (1 - K a (1 - a)): closes the feedback loop
 };
 
-inline highpass_coefficients make_highpass(float freq, float tracking, float q, float pitch_hz,
-                                           float two_pi_over_rate)
+// From the integrator gain g.
+inline highpass_coefficients highpass_from_gain(float g, float q)
 {
     highpass_coefficients c;
-    c.g = cutoff_gain(freq, tracking, pitch_hz, two_pi_over_rate);
+    c.g = g;
     c.inv_one_plus_g = 1.0f / (1.0f + c.g);
     c.section_gain = c.g * c.inv_one_plus_g;
     c.q_excess = q - 0.707f;
     c.loop_solve =
         1.0f / (1.0f + (((c.g * c.q_excess) * c.inv_one_plus_g) * resonance_scale) * (c.section_gain - 1.0f));
     return c;
+}
+
+inline highpass_coefficients make_highpass(float freq, float tracking, float q, float pitch_hz,
+                                           float two_pi_over_rate)
+{
+    return highpass_from_gain(cutoff_gain(freq, tracking, pitch_hz, two_pi_over_rate), q);
 }
 
 // s1, s2: the two sections inside the loop; s3: the input section.
@@ -76,11 +88,11 @@ struct lowpass_coefficients {
     float loop_solve;             // 1 / (1 - K a (1 - a))
 };
 
-inline lowpass_coefficients make_lowpass(float freq, float tracking, float q, float pitch_hz,
-                                         float two_pi_over_rate)
+// From the integrator gain g.
+inline lowpass_coefficients lowpass_from_gain(float g, float q)
 {
     lowpass_coefficients c;
-    c.g = cutoff_gain(freq, tracking, pitch_hz, two_pi_over_rate);
+    c.g = g;
     c.inv_one_plus_g = 1.0f / (c.g + 1.0f);
     c.section_gain = c.g * c.inv_one_plus_g;
     const float one_minus_a = 1.0f - c.section_gain;
@@ -89,6 +101,12 @@ inline lowpass_coefficients make_lowpass(float freq, float tracking, float q, fl
     c.feedback_through_loop = one_minus_a * c.feedback;
     c.loop_solve = 1.0f / (1.0f - ((q_excess * c.inv_one_plus_g) * resonance_scale) * (one_minus_a * c.g));
     return c;
+}
+
+inline lowpass_coefficients make_lowpass(float freq, float tracking, float q, float pitch_hz,
+                                         float two_pi_over_rate)
+{
+    return lowpass_from_gain(cutoff_gain(freq, tracking, pitch_hz, two_pi_over_rate), q);
 }
 
 // t1: the output section, t2: the high-pass section in the feedback path,

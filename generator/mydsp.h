@@ -2,8 +2,11 @@
 
 #include <cstdint>
 
+#include "block_mechanics.h"
 #include "dsp.h"
+#include "filters.h"
 #include "meta.h"
+#include "output_stage.h"
 #include "ui.h"
 
 // The Morvandel_42qx tone: a frequency-modulated quadrature oscillator pair
@@ -11,75 +14,113 @@
 // and low-pass pair, tanh saturation and a peaking equaliser, then a shared
 // fixed compressor. Left carries the carrier's cosine, right its sine.
 //
-// No user-provided constructor: `new mydsp()` zeroes every field, which is
-// the "created, not yet initialised" state. All fields are plain values and
-// public: they are the generator's data model. A history holds [0] = this
-// frame, [1] = the previous one ([2] = the one before, for three elements).
-// Control cells are written by the caller between blocks only.
+// No user-provided constructor: `new mydsp()` (or `mydsp{}`) zeroes every
+// field, which is the "created, not yet initialised" state. All fields are
+// plain values and public: they are the generator's data model. A history
+// holds [0] = this frame, [1] = the previous one ([2] = the one before, for
+// three elements). Control cells are written by the caller between blocks
+// only.
+//
+// The fields of a family are declared by its list, so that whatever visits
+// them all (clearing, the passes' load and store, tests) visits the list.
+
+// Smoothed controls: the cell `name` and its smoother's history `name_s`.
+#define MYDSP_SMOOTHED_CONTROLS(X)                                                                  \
+    X(notch_freq)  /* "FreqNotch", Hz */                                                            \
+    X(lp_freq)     /* "Low Pass Freq", 0..1 over 20 Hz..20 kHz */                                   \
+    X(lp_tracking) /* "Low Pass Keyboard Tracking" */                                               \
+    X(torque)      /* "Torque", attack time in s */                                                 \
+    X(ratio)       /* "ratio" */                                                                    \
+    X(index)       /* "index", peak deviation in Hz */                                              \
+    X(hp_freq)     /* "High Pass Freq" */                                                           \
+    X(hp_tracking) /* "High Pass Keyboard Tracking" */                                              \
+    X(hp_q)        /* "High Pass Q" */                                                              \
+    X(lp_q)        /* "Low Pass Q" */                                                               \
+    X(hardness)    /* "Harhdness", saturation drive */                                              \
+    X(notch_q)     /* "Q" */                                                                        \
+    X(notch_gain)  /* "Gain", linear */
+
+// Filter sections, each a history per channel: `name_l` and `name_r`.
+#define MYDSP_FILTER_SECTIONS(X) X(hp1) X(hp2) X(hp3) X(lp1) X(lp2) X(lp3)
+
+// Every other history: X(type, name, frames).
+#define MYDSP_HISTORIES(X)                                                                          \
+    X(int32_t, started, 2) /* first-frame flag */                                                   \
+    X(float, gate_hist, 2)                                                                          \
+    X(float, pitch_s, 2) /* Hz */                                                                   \
+    X(float, env, 2)                                                                                \
+    X(float, mod_cos, 2)                                                                            \
+    X(float, mod_sin, 2)                                                                            \
+    X(float, car_cos, 2)                                                                            \
+    X(float, car_sin, 2)                                                                            \
+    X(float, eq_l, 3)                                                                               \
+    X(float, eq_r, 3)                                                                               \
+    X(float, level_env, 2)                                                                          \
+    X(float, gr_db, 2) /* 0 or below */
+
+namespace mydsp_caches {
+
+// Results that the passes reuse for as long as their inputs keep their bits,
+// across blocks; they never change what compute gives.
+struct caches {
+    block::reused<float, 1> envelope_pole;
+    block::reused<float, 1> modulator_step;
+    block::reused<stages::highpass_coefficients, 4> highpass;
+    block::reused<stages::lowpass_coefficients, 4> lowpass;
+    block::reused<stages::peaking_eq_coefficients, 3> equaliser;
+    block::reused<float, 1> compressor_gain;
+};
+
+// A state that compute leaves as it finds it, and whose output is zero: it
+// renders nothing new for as long as the controls keep their bits (and the
+// floating-point mode its own).
+struct rest {
+    int32_t reached;
+    uint32_t controls[16];
+    uint32_t float_mode;
+    float output[2];          // the bits of the frames it gives
+    int32_t frames_to_check;  // before the next look for a rest
+};
+
+}  // namespace mydsp_caches
+
 class mydsp : public dsp {
 public:
+    // Constants for the rate.
     int32_t sample_rate;     // as last given, not clamped
     float clamped_rate;      // 1 ... 192000
-    float two_pi_over_rate;
-    float notch_freq;        // "FreqNotch", Hz
-    int32_t started[2];      // first-frame flag
-    float notch_freq_s[2];
-    float lp_freq;           // "Low Pass Freq", 0..1 over 20 Hz..20 kHz
-    float lp_freq_s[2];
-    float freq;              // "freq", Hz
-    float gate;              // "gate"
-    float gate_hist[2];
-    float pitch_s[2];        // Hz
-    float lp_tracking;       // "Low Pass Keyboard Tracking"
-    float lp_tracking_s[2];
-    float ctrl_value_in;     // "Ctrl Value IN (Ctrl 1)", 0..127
-    float torque;            // "Torque", attack time in s
-    float torque_s[2];
     float inv_rate;
-    float env[2];
+    float two_pi_over_rate;
     float pi_over_rate;
-    float ratio;             // "ratio"
-    float ratio_s[2];
-    float mod_cos[2];
-    float mod_sin[2];
-    float index;             // "index", peak deviation in Hz
-    float index_s[2];
-    float car_cos[2];
-    float car_sin[2];
-    float hp_freq;           // "High Pass Freq"
-    float hp_freq_s[2];
-    float hp_tracking;       // "High Pass Keyboard Tracking"
-    float hp_tracking_s[2];
-    float hp_q;              // "High Pass Q"
-    float hp_q_s[2];
-    float hp1_l[2];
-    float hp2_l[2];
-    float hp3_l[2];
-    float lp_q;              // "Low Pass Q"
-    float lp_q_s[2];
-    float lp1_l[2];
-    float lp2_l[2];
-    float lp3_l[2];
-    float hardness;          // "Harhdness", saturation drive
-    float hardness_s[2];
-    float notch_q;           // "Q"
-    float notch_q_s[2];
-    float notch_gain;        // "Gain", linear
-    float notch_gain_s[2];
-    float eq_l[3];
     float knee_pole;         // gain-change smoothing, 0.4 ms
     float knee_weight;       // 1 - knee_pole
-    float hp1_r[2];
-    float hp2_r[2];
-    float hp3_r[2];
-    float lp1_r[2];
-    float lp2_r[2];
-    float lp3_r[2];
-    float eq_r[3];
     float attack_pole;       // level follower while rising, 0.8 ms
     float release_pole;      // level follower while falling, 0.5 s
-    float level_env[2];
-    float gr_db[2];          // 0 or below
+    int32_t lane_math;       // 1: the four-lane tan and tanh follow this machine's library
+
+    // Control cells read as they are.
+    float ctrl_value_in;     // "Ctrl Value IN (Ctrl 1)", 0..127
+    float freq;              // "freq", Hz
+    float gate;              // "gate"
+
+#define MYDSP_DECLARE_SMOOTHED(name) \
+    float name;                      \
+    float name##_s[2];
+    MYDSP_SMOOTHED_CONTROLS(MYDSP_DECLARE_SMOOTHED)
+#undef MYDSP_DECLARE_SMOOTHED
+
+#define MYDSP_DECLARE_SECTION(name) \
+    float name##_l[2];              \
+    float name##_r[2];
+    MYDSP_FILTER_SECTIONS(MYDSP_DECLARE_SECTION)
+#undef MYDSP_DECLARE_SECTION
+
+#define MYDSP_DECLARE_HISTORY(type, name, frames) type name[frames];
+    MYDSP_HISTORIES(MYDSP_DECLARE_HISTORY)
+#undef MYDSP_DECLARE_HISTORY
+
+    mydsp_caches::caches caches;
+    mydsp_caches::rest rest;
 
     // Instances share nothing: every operation is for the one thread that
     // currently owns the instance.
@@ -96,8 +137,8 @@ public:
     mydsp* clone() override;
     void metadata(Meta* m) override;
     // Control cells are read once, at the start of the block; inputs unused.
-    // Audio thread: allocates nothing, takes no locks, uses about 6 KB of
-    // stack.
+    // Audio thread: allocates nothing, takes no locks, calls nothing that
+    // can block, uses about 16 KB of stack.
     void compute(int count, float** inputs, float** outputs) override;
     using dsp::compute;
     int getInputRate(int channel) override;

@@ -79,11 +79,17 @@ inline float over_threshold_db(float level)
     return std::max(20.0f * log10f(level) + 6.0f, 0.0f);
 }
 
-// Smoothed gain change in dB (0 or below) for a follower level: 4:1 above
-// -6 dB (slope 1/4 - 1), through the knee one-pole.
+// Smoothed gain change in dB (0 or below) for a level over_db above the
+// threshold: 4:1 above -6 dB (slope 1/4 - 1), through the knee one-pole.
+inline float knee_step(float over_db, float previous_db, float knee_pole, float knee_weight)
+{
+    return (knee_weight * -0.75f) * over_db + knee_pole * previous_db;
+}
+
+// The same for a follower level.
 inline float gain_change_db(float level, float previous_db, float knee_pole, float knee_weight)
 {
-    return (knee_weight * -0.75f) * over_threshold_db(level) + knee_pole * previous_db;
+    return knee_step(over_threshold_db(level), previous_db, knee_pole, knee_weight);
 }
 
 // No make-up gain: at most 1.

@@ -12,12 +12,9 @@
 #include <string>
 #include <vector>
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
-
 #include "mydsp.h"
 #include "control_cells.h"
+#include "float_mode.h"
 #include "reference_generator.h"
 
 namespace {
@@ -48,43 +45,15 @@ std::string differing_history(const mydsp& g, const reference_generator::histori
 {
 #define ORVEK_COMPARE(field) \
     if (!same_values(g.field, r.field)) return #field;
-    ORVEK_COMPARE(started)
-    ORVEK_COMPARE(notch_freq_s)
-    ORVEK_COMPARE(lp_freq_s)
-    ORVEK_COMPARE(gate_hist)
-    ORVEK_COMPARE(pitch_s)
-    ORVEK_COMPARE(lp_tracking_s)
-    ORVEK_COMPARE(torque_s)
-    ORVEK_COMPARE(env)
-    ORVEK_COMPARE(ratio_s)
-    ORVEK_COMPARE(mod_cos)
-    ORVEK_COMPARE(mod_sin)
-    ORVEK_COMPARE(index_s)
-    ORVEK_COMPARE(car_cos)
-    ORVEK_COMPARE(car_sin)
-    ORVEK_COMPARE(hp_freq_s)
-    ORVEK_COMPARE(hp_tracking_s)
-    ORVEK_COMPARE(hp_q_s)
-    ORVEK_COMPARE(hp1_l)
-    ORVEK_COMPARE(hp2_l)
-    ORVEK_COMPARE(hp3_l)
-    ORVEK_COMPARE(lp_q_s)
-    ORVEK_COMPARE(lp1_l)
-    ORVEK_COMPARE(lp2_l)
-    ORVEK_COMPARE(lp3_l)
-    ORVEK_COMPARE(hardness_s)
-    ORVEK_COMPARE(notch_q_s)
-    ORVEK_COMPARE(notch_gain_s)
-    ORVEK_COMPARE(eq_l)
-    ORVEK_COMPARE(hp1_r)
-    ORVEK_COMPARE(hp2_r)
-    ORVEK_COMPARE(hp3_r)
-    ORVEK_COMPARE(lp1_r)
-    ORVEK_COMPARE(lp2_r)
-    ORVEK_COMPARE(lp3_r)
-    ORVEK_COMPARE(eq_r)
-    ORVEK_COMPARE(level_env)
-    ORVEK_COMPARE(gr_db)
+#define ORVEK_COMPARE_SMOOTHED(name) ORVEK_COMPARE(name##_s)
+#define ORVEK_COMPARE_SECTION(name) ORVEK_COMPARE(name##_l) ORVEK_COMPARE(name##_r)
+#define ORVEK_COMPARE_HISTORY(type, name, frames) ORVEK_COMPARE(name)
+    MYDSP_SMOOTHED_CONTROLS(ORVEK_COMPARE_SMOOTHED)
+    MYDSP_FILTER_SECTIONS(ORVEK_COMPARE_SECTION)
+    MYDSP_HISTORIES(ORVEK_COMPARE_HISTORY)
+#undef ORVEK_COMPARE_HISTORY
+#undef ORVEK_COMPARE_SECTION
+#undef ORVEK_COMPARE_SMOOTHED
 #undef ORVEK_COMPARE
     return "";
 }
@@ -184,39 +153,13 @@ const Scenario scenarios[] = {
 };
 
 // Frames per block: -1 stands for an irregular sequence of block sizes.
-const int block_sizes[] = {1, 13, 32, 64, 100, 256, 1024, -1};
+const int block_sizes[] = {1, 4, 13, 32, 64, 100, 256, 1024, -1};
 
 int block_length(int block_size, long block)
 {
     static constexpr int irregular[] = {1, 7, 64, 500, 0, 1, 1228, 199, 63, 65, 2048};
     return block_size > 0 ? block_size : irregular[block % 11];
 }
-
-// Flush-to-zero and denormals-are-zero for the life of the object, as block
-// processing sets them on the audio thread.
-class DenormalMode {
-public:
-    explicit DenormalMode(bool flush)
-    {
-#if defined(__SSE__)
-        saved_ = _mm_getcsr();
-        _mm_setcsr(flush ? (saved_ | 0x8040u) : (saved_ & ~0x8040u));
-#else
-        (void)flush;
-#endif
-    }
-    ~DenormalMode()
-    {
-#if defined(__SSE__)
-        _mm_setcsr(saved_);
-#endif
-    }
-    DenormalMode(const DenormalMode&) = delete;
-    DenormalMode& operator=(const DenormalMode&) = delete;
-
-private:
-    unsigned int saved_ = 0;
-};
 
 class GeneratorEquivalence : public testing::TestWithParam<std::tuple<Scenario, int, bool>> {};
 

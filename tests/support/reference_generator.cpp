@@ -39,7 +39,8 @@ const float reference_generator::maximum_values[control_count] = {
 
 namespace {
 
-void shift(float (&h)[2])
+template <typename T>
+void shift(T (&h)[2])
 {
     h[1] = h[0];
 }
@@ -212,43 +213,15 @@ void reference_generator::compute(int count, float* left, float* right)
         left[i] = (e_l * comp_gain) * ia0;
         right[i] = (e_r * comp_gain) * ia0;
 
-        h.started[1] = h.started[0];
-        shift(h.notch_freq_s);
-        shift(h.lp_freq_s);
-        shift(h.gate_hist);
-        shift(h.pitch_s);
-        shift(h.lp_tracking_s);
-        shift(h.torque_s);
-        shift(h.env);
-        shift(h.ratio_s);
-        shift(h.mod_cos);
-        shift(h.mod_sin);
-        shift(h.index_s);
-        shift(h.car_cos);
-        shift(h.car_sin);
-        shift(h.hp_freq_s);
-        shift(h.hp_tracking_s);
-        shift(h.hp_q_s);
-        shift(h.hp1_l);
-        shift(h.hp2_l);
-        shift(h.hp3_l);
-        shift(h.lp_q_s);
-        shift(h.lp1_l);
-        shift(h.lp2_l);
-        shift(h.lp3_l);
-        shift(h.hardness_s);
-        shift(h.notch_q_s);
-        shift(h.notch_gain_s);
-        shift(h.eq_l);
-        shift(h.hp1_r);
-        shift(h.hp2_r);
-        shift(h.hp3_r);
-        shift(h.lp1_r);
-        shift(h.lp2_r);
-        shift(h.lp3_r);
-        shift(h.eq_r);
-        shift(h.level_env);
-        shift(h.gr_db);
+#define REFERENCE_SHIFT_SMOOTHED(name) shift(h.name##_s);
+#define REFERENCE_SHIFT_SECTION(name) shift(h.name##_l), shift(h.name##_r);
+#define REFERENCE_SHIFT_HISTORY(type, name, frames) shift(h.name);
+        MYDSP_SMOOTHED_CONTROLS(REFERENCE_SHIFT_SMOOTHED)
+        MYDSP_FILTER_SECTIONS(REFERENCE_SHIFT_SECTION)
+        MYDSP_HISTORIES(REFERENCE_SHIFT_HISTORY)
+#undef REFERENCE_SHIFT_HISTORY
+#undef REFERENCE_SHIFT_SECTION
+#undef REFERENCE_SHIFT_SMOOTHED
     }
 }
 

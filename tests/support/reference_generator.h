@@ -2,11 +2,14 @@
 
 #include <cstdint>
 
+#include "mydsp.h"  // the lists of its histories; nothing else
+
 // The generator's chain evaluated the straightforward way: one frame at a
 // time, every coefficient recomputed in every frame, every history shifted at
 // the end of every frame, in exactly the order the arithmetic is defined.
 // Written apart from mydsp (it shares no code with it), it is the model the
-// optimised mydsp::compute must match bit for bit, and the baseline the
+// optimised mydsp::compute must match bit for bit (of mydsp it takes only
+// the lists that name the histories), and the baseline the
 // benchmarks measure it against.
 //
 // Build it like the generator: single precision, no fast-math, no
@@ -38,46 +41,20 @@ public:
     static const float minimum_values[control_count];  // gate 0
     static const float maximum_values[control_count];  // gate 1
 
-    // Histories as the generator's data model names them: [0] this frame,
-    // [1] (and [2]) the frames before.
+    // Histories as the generator's data model names them, from its lists:
+    // [0] this frame, [1] (and [2]) the frames before.
     struct histories {
-        int32_t started[2];
-        float notch_freq_s[2];
-        float lp_freq_s[2];
-        float gate_hist[2];
-        float pitch_s[2];
-        float lp_tracking_s[2];
-        float torque_s[2];
-        float env[2];
-        float ratio_s[2];
-        float mod_cos[2];
-        float mod_sin[2];
-        float index_s[2];
-        float car_cos[2];
-        float car_sin[2];
-        float hp_freq_s[2];
-        float hp_tracking_s[2];
-        float hp_q_s[2];
-        float hp1_l[2];
-        float hp2_l[2];
-        float hp3_l[2];
-        float lp_q_s[2];
-        float lp1_l[2];
-        float lp2_l[2];
-        float lp3_l[2];
-        float hardness_s[2];
-        float notch_q_s[2];
-        float notch_gain_s[2];
-        float eq_l[3];
-        float hp1_r[2];
-        float hp2_r[2];
-        float hp3_r[2];
-        float lp1_r[2];
-        float lp2_r[2];
-        float lp3_r[2];
-        float eq_r[3];
-        float level_env[2];
-        float gr_db[2];
+#define REFERENCE_SMOOTHED(name) float name##_s[2];
+#define REFERENCE_SECTION(name) \
+    float name##_l[2];          \
+    float name##_r[2];
+#define REFERENCE_HISTORY(type, name, frames) type name[frames];
+        MYDSP_SMOOTHED_CONTROLS(REFERENCE_SMOOTHED)
+        MYDSP_FILTER_SECTIONS(REFERENCE_SECTION)
+        MYDSP_HISTORIES(REFERENCE_HISTORY)
+#undef REFERENCE_HISTORY
+#undef REFERENCE_SECTION
+#undef REFERENCE_SMOOTHED
     };
 
     float controls[control_count];

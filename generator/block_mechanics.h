@@ -1,0 +1,142 @@
+#pragma once
+
+// How compute moves a block through its passes: the frames of a chunk, the
+// two channels as the lanes of one vector, histories loaded into locals and
+// stored back, the end-of-frame history advance, and results reused for as
+// long as their inputs keep their bits, within a block and across blocks.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace block {
+
+// compute runs its chain in passes over up to this many frames at a time;
+// the values handed from pass to pass live on the stack.
+constexpr int chunk_frames = 64;
+
+// Both channels' values of one frame, in the lanes of one vector: the two
+// channels' identical arithmetic runs as one operation, lane by lane.
+using stereo = float __attribute__((vector_size(8)));
+
+// A history pair of the left and the right channel, as one stereo history.
+template <size_t N>
+inline void load(stereo (&h)[N], const float (&left)[N], const float (&right)[N])
+{
+    for (size_t k = 0; k < N; ++k) h[k] = stereo{left[k], right[k]};
+}
+
+template <size_t N>
+inline void store(const stereo (&h)[N], float (&left)[N], float (&right)[N])
+{
+    for (size_t k = 0; k < N; ++k) {
+        left[k] = h[k][0];
+        right[k] = h[k][1];
+    }
+}
+
+// The end-of-frame history advance.
+template <typename T>
+inline void advance(T (&history)[2])
+{
+    history[1] = history[0];
+}
+
+template <typename T>
+inline void advance(T (&history)[3])
+{
+    history[2] = history[1];
+    history[1] = history[0];
+}
+
+// A history as it stands at the end of a pass: both frames hold its value.
+template <typename T>
+inline void settle(T (&history)[2], T value)
+{
+    history[0] = history[1] = value;
+}
+
+inline uint32_t bits_of(float x)
+{
+    uint32_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+// The last result of a pure function of N floats and the inputs it came
+// from. Inputs with the same bits give the same result bits, so the result
+// is reused instead of recomputed: once the smoothers, the pitch and the
+// envelope have reached their fixed points most coefficients stop changing.
+// Bits, not ==: 0 == -0 and NaN != NaN. Zeroed, it holds nothing.
+template <typename Result, int N>
+struct reused {
+    uint32_t key[N];
+    Result result;
+    bool valid;
+
+    template <typename Compute, typename... Inputs>
+    const Result& get(Compute compute, Inputs... inputs)
+    {
+        static_assert(sizeof...(Inputs) == N);
+        const uint32_t now[N] = {bits_of(inputs)...};
+        if (!valid || !std::equal(now, now + N, key)) {
+            std::copy(now, now + N, key);
+            result = compute(inputs...);
+            valid = true;
+        }
+        return result;
+    }
+
+    void forget() { valid = false; }
+};
+
+// The results of a pure function for each frame of a chunk, computed only
+// for the frames whose inputs differ from the frame before (the first frame
+// compared with the cache, which carries the last result across blocks), all
+// of them in one batch, so that a vector function can take four at a time.
+template <typename Result, int N>
+class per_frame {
+public:
+    // inputs(i, in) writes frame i's N inputs; compute(inputs, count, out)
+    // fills out[0..count) for the rows inputs[0..count). A constant chunk
+    // has the same inputs in every frame: only its first is looked at.
+    template <typename Inputs, typename Compute>
+    void fill(reused<Result, N>& cache, int n, bool constant, Inputs inputs, Compute compute)
+    {
+        int count = 0;
+        uint32_t last[N];
+        bool known = cache.valid;
+        std::copy(cache.key, cache.key + N, last);
+        const int looked_at = constant ? 1 : n;
+        for (int i = 0; i < looked_at; ++i) {
+            float row[N];
+            inputs(i, row);
+            uint32_t now[N];
+            for (int k = 0; k < N; ++k) now[k] = bits_of(row[k]);
+            if (!known || !std::equal(now, now + N, last)) {
+                std::copy(row, row + N, inputs_[count]);
+                std::copy(now, now + N, last);
+                known = true;
+                ++count;
+            }
+            index_[i] = static_cast<uint8_t>(count);
+        }
+        if (constant) std::fill(index_ + 1, index_ + n, index_[0]);
+        distinct_[0] = cache.result;
+        if (count > 0) {
+            compute(inputs_, count, distinct_ + 1);
+            cache.result = distinct_[count];
+            std::copy(last, last + N, cache.key);
+            cache.valid = true;
+        }
+    }
+
+    const Result& operator[](int frame) const { return distinct_[index_[frame]]; }
+
+private:
+    float inputs_[chunk_frames][N];
+    Result distinct_[chunk_frames + 1];  // [0]: the cache's result
+    uint8_t index_[chunk_frames];
+};
+
+}  // namespace block

@@ -1,0 +1,249 @@
+#pragma once
+
+// tanf and tanhf for four values at once, each lane giving exactly the bits
+// that the C library's scalar function gives (glibc 2.36's, which these
+// follow operation by operation: the same constants, the same grouping, the
+// same branches taken as lane masks). Four lanes cost about what one scalar
+// call does, and they need no call, so the caller's state stays in registers.
+//
+// A lane whose argument needs what these leave to the library (tanf past
+// |x| 120, NaN and infinities) is computed by the scalar function; that lane
+// is rare and exact by definition. Whether this machine's library is the one
+// followed is checked once by lane_math_matches_library(): where it is not,
+// the caller uses the scalar functions throughout, so the output never
+// depends on which one it took.
+//
+// GCC vector extensions: SSE2 on x86-64, the same lanes elsewhere. Build
+// without fast-math and contraction, like every use of them.
+
+#include <math.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace lanes {
+
+using float4 = float __attribute__((vector_size(16)));
+using int4 = int32_t __attribute__((vector_size(16)));
+using float2 = float __attribute__((vector_size(8)));
+using int2 = int32_t __attribute__((vector_size(8)));
+using double2 = double __attribute__((vector_size(16)));
+
+inline int4 bits(float4 x)
+{
+    return (int4)x;
+}
+
+inline float4 from_bits(int4 b)
+{
+    return (float4)b;
+}
+
+inline bool any(int4 mask)
+{
+    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+}
+
+inline float4 select(int4 mask, float4 yes, float4 no)
+{
+    return mask ? yes : no;
+}
+
+inline float4 splat(float v)
+{
+    return float4{v, v, v, v};
+}
+
+inline float4 fabs4(float4 x)
+{
+    return from_bits(bits(x) & 0x7fffffff);
+}
+
+// Lanes of `mask` recomputed by a scalar function.
+template <typename Scalar>
+inline float4 scalar_lanes(int4 mask, float4 x, float4 result, Scalar scalar)
+{
+    for (int k = 0; k < 4; ++k)
+        if (mask[k]) result[k] = scalar(x[k]);
+    return result;
+}
+
+namespace detail {
+
+// expm1f for the arguments tanhf gives it: +-2|x| with 2^-55 <= |x| < 22,
+// so that none of its early returns for large or non-finite values applies
+// and k = 1 never occurs.
+inline float4 expm1_for_tanh(float4 x)
+{
+    const float ln2_hi = 6.9313812256e-01f, ln2_lo = 9.0580006145e-06f, invln2 = 1.4426950216e+00f;
+    const float Q1 = -3.3333335072e-02f, Q2 = 1.5873016091e-03f, Q3 = -7.9365076090e-05f, Q4 = 4.0082177293e-06f,
+                Q5 = -2.0109921195e-07f;
+    const int4 hx_signed = bits(x);
+    const int4 negative = hx_signed < 0;
+    const int4 hx = hx_signed & 0x7fffffff;
+
+    // Reduction: x = hi - lo + k ln2, c the rounding error of hi - lo.
+    const int4 reduced = hx > 0x3eb17218;
+    const int4 near_one = hx < 0x3F851592;
+    const int4 k_general = __builtin_convertvector(invln2 * x + select(negative, splat(-0.5f), splat(0.5f)), int4);
+    const int4 k = reduced ? (near_one ? (negative ? -1 : 1) : k_general) : 0;
+    const float4 t_k = __builtin_convertvector(k, float4);
+    const float4 hi_near = select(negative, x + ln2_hi, x - ln2_hi);
+    const float4 lo_near = select(negative, splat(-ln2_lo), splat(ln2_lo));
+    const float4 hi = select(near_one, hi_near, x - t_k * ln2_hi);
+    const float4 lo = select(near_one, lo_near, t_k * ln2_lo);
+    const float4 r = hi - lo;
+    const float4 c = (hi - r) - lo;
+    const float4 xr = select(reduced, r, x);
+
+    const float4 hfx = 0.5f * xr;
+    const float4 hxs = xr * hfx;
+    const float4 r1 = 1.0f + hxs * (Q1 + hxs * (Q2 + hxs * (Q3 + hxs * (Q4 + hxs * Q5))));
+    const float4 t = 3.0f - r1 * hfx;
+    float4 e = hxs * ((r1 - t) / (6.0f - xr * t));
+    const float4 unreduced_result = xr - (xr * e - hxs);
+
+    e = (xr * (e - c) - c);
+    e -= hxs;
+    const float4 minus_one_result = 0.5f * (xr - e) - 0.5f;
+    const int4 k_shift = k << 23;
+    // k <= -2 or k > 56.
+    const float4 wide_result = from_bits(bits(1.0f - (e - xr)) + k_shift) - 1.0f;
+    // 2 <= k < 23: t = 1 - 2^-k, exact in float.
+    const float4 two_to_minus_k = from_bits((0x7f - k) << 23);
+    const float4 middle_result = from_bits(bits((1.0f - two_to_minus_k) - (e - xr)) + k_shift);
+    // 23 <= k <= 56.
+    const float4 high_result = from_bits(bits((xr - (e + two_to_minus_k)) + 1.0f) + k_shift);
+
+    float4 result = select(k < 23, middle_result, high_result);
+    result = select((k <= -2) | (k > 56), wide_result, result);
+    result = select(k == -1, minus_one_result, result);
+    result = select(k == 0, unreduced_result, result);
+    // |x| < 2^-25: x itself.
+    return select(hx < 0x33000000, x, result);
+}
+
+}  // namespace detail
+
+inline float4 tanh4(float4 x)
+{
+    const int4 jx = bits(x);
+    const int4 ix = jx & 0x7fffffff;
+    const float4 ax = fabs4(x);
+    const int4 large = ix >= 0x3f800000;
+    const float4 t = detail::expm1_for_tanh(select(large, 2.0f * ax, -2.0f * ax));
+    const float4 denominator = t + 2.0f;
+    const float4 quotient = select(large, splat(2.0f), -t) / denominator;
+    float4 z = select(large, 1.0f - quotient, quotient);
+    z = select(ix >= 0x41b00000, splat(1.0f - 1.0e-30f), z);  // |x| >= 22
+    float4 result = select(jx >= 0, z, -z);
+    result = select(ix < 0x24000000, x * (1.0f + x), result);  // |x| < 2^-55
+    result = select(ix == 0, x, result);
+    const float4 inverse = 1.0f / x;
+    return select(ix >= 0x7f800000, select(jx >= 0, inverse + 1.0f, inverse - 1.0f), result);
+}
+
+namespace detail {
+
+// The tangent polynomial of x + y for |x + y| <= pi/4, iy = 1 for tan and -1
+// for -1/tan, per lane.
+inline float4 kernel_tan(float4 x, float4 y, int4 iy, bool any_minus_one)
+{
+    const float pio4 = 7.8539812565e-01f, pio4lo = 3.7748947079e-08f;
+    const float T0 = 3.3333334327e-01f, T1 = 1.3333334029e-01f, T2 = 5.3968254477e-02f, T3 = 2.1869488060e-02f,
+                T4 = 8.8632395491e-03f, T5 = 3.5920790397e-03f, T6 = 1.4562094584e-03f, T7 = 5.8804126456e-04f,
+                T8 = 2.4646313977e-04f, T9 = 7.8179444245e-05f, T10 = 7.1407252108e-05f, T11 = -1.8558637748e-05f,
+                T12 = 2.5907305826e-05f;
+    const int4 hx = bits(x);
+    const int4 ix = hx & 0x7fffffff;
+    const float4 sign = select(hx < 0, splat(-1.0f), splat(1.0f));
+    const float4 fiy = __builtin_convertvector(iy, float4);
+
+    // |x| >= 0.6744: tan(pi/4 - x) from the polynomial instead.
+    const int4 big = ix >= 0x3f2ca140;
+    const bool any_big = any(big);
+    float4 big_near_pio4 = splat(0.0f);
+    int4 big_tiny = int4{0, 0, 0, 0};
+    if (any_big) {
+        const float4 ax = select(hx < 0, -x, x);
+        const float4 ay = select(hx < 0, -y, y);
+        const float4 moved = (pio4 - ax) + (pio4lo - ay);
+        x = select(big, moved, x);
+        y = select(big, splat(0.0f), y);
+        big_tiny = big & (bits(fabs4(moved)) < 0x39000000);  // |x| < 2^-13
+        big_near_pio4 = (sign * fiy) * (1.0f - (2.0f * fiy) * moved);
+    }
+
+    const float4 z = x * x;
+    const float4 w = z * z;
+    float4 r = T1 + w * (T3 + w * (T5 + w * (T7 + w * (T9 + w * T11))));
+    float4 v = z * (T2 + w * (T4 + w * (T6 + w * (T8 + w * (T10 + w * T12)))));
+    const float4 s = z * x;
+    r = y + z * (s * (r + v) + y);
+    r += T0 * s;
+    const float4 sum = x + r;
+    float4 result = sum;
+
+    if (any_minus_one) {
+        // -1/(x + r), accurately.
+        const float4 z_high = from_bits(bits(sum) & int4{-4096, -4096, -4096, -4096});
+        const float4 v_low = r - (z_high - x);
+        const float4 a = -1.0f / sum;
+        const float4 t_high = from_bits(bits(a) & int4{-4096, -4096, -4096, -4096});
+        const float4 s_one = 1.0f + t_high * z_high;
+        result = select(iy == 1, result, t_high + a * (s_one + t_high * v_low));
+    }
+    if (any_big) {
+        const float4 near_pio4 = sign * (fiy - 2.0f * (x - (sum * sum / (sum + fiy) - r)));
+        result = select(big, near_pio4, result);
+        result = select(big_tiny, big_near_pio4, result);
+    }
+
+    // |x| < 2^-13: x, or -1/x (1/|x| at 0).
+    const int4 tiny = (ix < 0x39000000) & ~big;
+    if (any(tiny)) {
+        const float4 minus_inverse = select(ix == 0, 1.0f / fabs4(x), -1.0f / x);
+        result = select(tiny, select(iy == 1, x, minus_inverse), result);
+    }
+    return result;
+}
+
+}  // namespace detail
+
+inline float4 tan4(float4 x)
+{
+    const int4 ix = bits(x) & 0x7fffffff;
+    const int4 reduce = ix > 0x3f490fda;  // |x| > pi/4
+    const int4 to_library = ix >= 0x42f00000;  // |x| >= 120, inf, NaN
+    float4 result;
+    if (!any(reduce)) {
+        result = detail::kernel_tan(x, splat(0.0f), int4{1, 1, 1, 1}, false);
+    } else {
+        // x - n pi/2 in double; the quadrant n from 2/pi scaled by 2^24.
+        const double hpi_inv = 0x1.45F306DC9C883p+23, hpi = 0x1.921FB54442D18p0;
+        const float2 halves[2] = {__builtin_shufflevector(x, x, 0, 1), __builtin_shufflevector(x, x, 2, 3)};
+        float2 y0[2], y1[2];
+        int2 n[2];
+        for (int h = 0; h < 2; ++h) {
+            const double2 d = __builtin_convertvector(halves[h], double2);
+            n[h] = (__builtin_convertvector(d * hpi_inv, int2) + 0x800000) >> 24;
+            const double2 reduced = d - __builtin_convertvector(n[h], double2) * hpi;
+            y0[h] = __builtin_convertvector(reduced, float2);
+            y1[h] = __builtin_convertvector(reduced - __builtin_convertvector(y0[h], double2), float2);
+        }
+        const float4 hi = __builtin_shufflevector(y0[0], y0[1], 0, 1, 2, 3);
+        const float4 lo = __builtin_shufflevector(y1[0], y1[1], 0, 1, 2, 3);
+        const int4 quadrant = __builtin_shufflevector(n[0], n[1], 0, 1, 2, 3);
+        const int4 iy = reduce ? 1 - ((quadrant & 1) << 1) : 1;
+        result = detail::kernel_tan(select(reduce, hi, x), select(reduce, lo, splat(0.0f)), iy, any(iy != 1));
+    }
+    if (any(to_library)) result = scalar_lanes(to_library, x, result, [](float v) { return tanf(v); });
+    return result;
+}
+
+// Whether this machine's tanf and tanhf are the ones tan4 and tanh4 follow:
+// compared on a spread of arguments over every branch. Computed once, off
+// the audio thread.
+bool lane_math_matches_library();
+
+}  // namespace lanes

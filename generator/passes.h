@@ -1,0 +1,329 @@
+#pragma once
+
+// The passes of compute, each over the frames of one chunk. Every pass keeps
+// its histories in locals and writes them back at the chunk's end, so that
+// only its own recurrences tie one frame to the next and the processor can
+// overlap the frames' independent work. Library functions of per-frame
+// values are taken four at a time by the lane replicas (where they follow
+// this machine's library), in loops of their own or four frames ahead of
+// the recurrence that needs them.
+
+#include <math.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "block_mechanics.h"
+#include "controls.h"
+#include "filters.h"
+#include "lane_math.h"
+#include "mydsp.h"
+#include "oscillator.h"
+#include "output_stage.h"
+
+namespace passes {
+
+using block::chunk_frames;
+using block::stereo;
+using lanes::float4;
+
+// The smoothed controls' slots in a frame, in their list's order.
+enum smoothed_slot : int {
+#define MYDSP_SLOT(name) slot_##name,
+    MYDSP_SMOOTHED_CONTROLS(MYDSP_SLOT)
+#undef MYDSP_SLOT
+        smoothed_count
+};
+constexpr int smoothed_vectors = (smoothed_count + 3) / 4;
+
+// What the control pass gives each frame for the passes after.
+struct alignas(16) frame_controls {
+    float smoothed[smoothed_vectors * 4];  // by smoothed_slot
+    float pitch;                           // Hz
+    float sweep;                           // pitch times envelope, Hz
+    float amp;                             // envelope times input level
+};
+
+// tanf of count values, four at a time where the lanes follow the library.
+inline void tangents(const float* x, int count, float* out, bool lane_math)
+{
+    if (!lane_math) {
+        for (int k = 0; k < count; ++k) out[k] = tanf(x[k]);
+        return;
+    }
+    for (int k = 0; k < count; k += 4) {
+        const int m = std::min(4, count - k);
+        float4 v = lanes::splat(0.0f);
+        for (int j = 0; j < m; ++j) v[j] = x[k + j];
+        const float4 t = lanes::tan4(v);
+        for (int j = 0; j < m; ++j) out[k + j] = t[j];
+    }
+}
+
+// Smoothers, pitch and envelope. Reads every control cell once, when built
+// at the start of the block.
+class control_pass {
+public:
+    explicit control_pass(const mydsp& g)
+        : in_level_(g.ctrl_value_in * 0.007874016f),  // 1/127
+          gate_(g.gate),
+          pitch_target_(g.freq),
+          inv_rate_(g.inv_rate)
+    {
+        float targets[smoothed_vectors * 4] = {};
+#define MYDSP_TARGET(name) targets[slot_##name] = stages::smoothing_gain * g.name;
+        MYDSP_SMOOTHED_CONTROLS(MYDSP_TARGET)
+#undef MYDSP_TARGET
+        std::memcpy(targets_, targets, sizeof targets_);
+    }
+
+    // Returns whether every frame of the chunk is the same: the state was at
+    // a fixed point.
+    bool run(mydsp& g, int n, frame_controls* frames)
+    {
+        state s;
+        float values[smoothed_vectors * 4] = {};
+#define MYDSP_LOAD(name) values[slot_##name] = g.name##_s[1];
+        MYDSP_SMOOTHED_CONTROLS(MYDSP_LOAD)
+#undef MYDSP_LOAD
+        std::memcpy(s.smoothed, values, sizeof s.smoothed);
+        s.gate = g.gate_hist[1];
+        s.pitch = g.pitch_s[1];
+        s.env = g.env[1];
+
+        // A frame that leaves the state as it found it has reached a fixed
+        // point: the chunk's other frames are the same frame again.
+        const state first = s;
+        step(g, s, frames[0]);
+        const bool constant = std::memcmp(&first, &s, sizeof s) == 0;
+        if (constant)
+            std::fill(frames + 1, frames + n, frames[0]);
+        else
+            for (int i = 1; i < n; ++i) step(g, s, frames[i]);
+
+        std::memcpy(values, s.smoothed, sizeof values);
+#define MYDSP_STORE(name) block::settle(g.name##_s, values[slot_##name]);
+        MYDSP_SMOOTHED_CONTROLS(MYDSP_STORE)
+#undef MYDSP_STORE
+        block::settle(g.gate_hist, s.gate);
+        block::settle(g.pitch_s, s.pitch);
+        block::settle(g.env, s.env);
+        return constant;
+    }
+
+private:
+    struct state {
+        float4 smoothed[smoothed_vectors];
+        float gate;  // the previous frame's
+        float pitch;
+        float env;
+        float padding = 0.0f;
+    };
+
+    void step(mydsp& g, state& s, frame_controls& frame) const
+    {
+        for (int k = 0; k < smoothed_vectors; ++k) s.smoothed[k] = stages::smooth(s.smoothed[k], targets_[k]);
+        std::memcpy(frame.smoothed, s.smoothed, sizeof frame.smoothed);
+
+        s.pitch = stages::glide_pitch(s.pitch, pitch_target_, gate_, s.gate);
+        s.gate = gate_;
+        const float tau = stages::envelope_tau(gate_, frame.smoothed[slot_torque]);
+        const float inv_rate = inv_rate_;
+        const float pole =
+            g.caches.envelope_pole.get([inv_rate](float t) { return stages::envelope_pole(t, inv_rate); }, tau);
+        s.env = stages::envelope_step(s.env, pole, gate_);
+        frame.pitch = s.pitch;
+        frame.sweep = s.pitch * s.env;
+        frame.amp = s.env * in_level_;
+    }
+
+    float4 targets_[smoothed_vectors];  // smoothing_gain times each control
+    const float in_level_;
+    const float gate_;
+    const float pitch_target_;
+    const float inv_rate_;
+};
+
+// The oscillators, then the high-pass and low-pass filter of both channels,
+// frame by frame. The modulator runs four frames ahead of the carrier, so
+// that the carrier's four phase steps take their tangents together.
+class tone_pass {
+public:
+    void run(mydsp& g, int n, bool constant, const frame_controls* frames, stereo* signal)
+    {
+        const bool lane_math = g.lane_math != 0;
+        const float pi_over_rate = g.pi_over_rate;
+        const float two_pi_over_rate = g.two_pi_over_rate;
+        modulator_steps_.fill(
+            g.caches.modulator_step, n, constant,
+            [&](int i, float* in) {
+                in[0] = stages::modulator_step_argument(frames[i].smoothed[slot_ratio], frames[i].sweep, pi_over_rate);
+            },
+            [&](const float (*in)[1], int count, float* out) { tangents(&in[0][0], count, out, lane_math); });
+        const auto corner_inputs = [frames](smoothed_slot freq, smoothed_slot tracking, smoothed_slot q) {
+            return [=](int i, float* in) {
+                in[0] = frames[i].smoothed[freq];
+                in[1] = frames[i].smoothed[tracking];
+                in[2] = frames[i].smoothed[q];
+                in[3] = frames[i].pitch;
+            };
+        };
+        highpass_.fill(g.caches.highpass, n, constant, corner_inputs(slot_hp_freq, slot_hp_tracking, slot_hp_q),
+                       [&](const float (*in)[4], int count, stages::highpass_coefficients* out) {
+                           float gains[chunk_frames];
+                           cutoff_gains(in, count, two_pi_over_rate, lane_math, gains);
+                           for (int k = 0; k < count; ++k) out[k] = stages::highpass_from_gain(gains[k], in[k][2]);
+                       });
+        lowpass_.fill(g.caches.lowpass, n, constant, corner_inputs(slot_lp_freq, slot_lp_tracking, slot_lp_q),
+                      [&](const float (*in)[4], int count, stages::lowpass_coefficients* out) {
+                          float gains[chunk_frames];
+                          cutoff_gains(in, count, two_pi_over_rate, lane_math, gains);
+                          for (int k = 0; k < count; ++k) out[k] = stages::lowpass_from_gain(gains[k], in[k][2]);
+                      });
+
+        stages::quadrature mod{g.mod_cos[1], g.mod_sin[1]};
+        stages::quadrature car{g.car_cos[1], g.car_sin[1]};
+        const float first_impulse = static_cast<float>(1 - g.started[1]);
+        float mod_impulse = first_impulse, car_impulse = first_impulse;
+#define MYDSP_LOAD_SECTION(name) \
+    stereo name[2];              \
+    block::load(name, g.name##_l, g.name##_r);
+        MYDSP_FILTER_SECTIONS(MYDSP_LOAD_SECTION)
+#undef MYDSP_LOAD_SECTION
+
+        for (int first = 0; first < n; first += 4) {
+            const int m = std::min(4, n - first);
+            float4 arguments = lanes::splat(0.0f);
+            for (int j = 0; j < m; ++j) {
+                const frame_controls& f = frames[first + j];
+                stages::rotate(mod, modulator_steps_[first + j], mod_impulse);
+                mod_impulse = 0.0f;
+                arguments[j] =
+                    stages::carrier_step_argument(f.smoothed[slot_index], mod.s, f.sweep, pi_over_rate);
+            }
+            float4 steps;
+            if (lane_math)
+                steps = lanes::tan4(arguments);
+            else
+                for (int j = 0; j < m; ++j) steps[j] = tanf(arguments[j]);
+            for (int j = 0; j < m; ++j) {
+                const int i = first + j;
+                stages::rotate(car, steps[j], car_impulse);
+                car_impulse = 0.0f;
+                const stereo x = frames[i].amp * stereo{car.c, car.s};
+                signal[i] = stages::lowpass_step(lowpass_[i], stages::highpass_step(highpass_[i], x, hp1, hp2, hp3),
+                                                 lp1, lp2, lp3);
+#define MYDSP_ADVANCE_SECTION(name) block::advance(name);
+                MYDSP_FILTER_SECTIONS(MYDSP_ADVANCE_SECTION)
+#undef MYDSP_ADVANCE_SECTION
+            }
+        }
+
+        block::settle(g.started, 1);
+        block::settle(g.mod_cos, mod.c);
+        block::settle(g.mod_sin, mod.s);
+        block::settle(g.car_cos, car.c);
+        block::settle(g.car_sin, car.s);
+#define MYDSP_STORE_SECTION(name) block::store(name, g.name##_l, g.name##_r);
+        MYDSP_FILTER_SECTIONS(MYDSP_STORE_SECTION)
+#undef MYDSP_STORE_SECTION
+    }
+
+private:
+    // Integrator gains for rows of (freq, tracking, q, pitch).
+    static void cutoff_gains(const float (*in)[4], int count, float two_pi_over_rate, bool lane_math, float* gains)
+    {
+        float arguments[chunk_frames];
+        for (int k = 0; k < count; ++k)
+            arguments[k] = stages::cutoff_argument(in[k][0], in[k][1], in[k][3], two_pi_over_rate);
+        tangents(arguments, count, gains, lane_math);
+    }
+
+    block::per_frame<float, 1> modulator_steps_;
+    block::per_frame<stages::highpass_coefficients, 4> highpass_;
+    block::per_frame<stages::lowpass_coefficients, 4> lowpass_;
+};
+
+// Saturation of both channels, in place: two frames' four values at a time.
+inline void saturate(const mydsp& g, int n, const frame_controls* frames, stereo* signal)
+{
+    if (g.lane_math == 0) {
+        for (int i = 0; i < n; ++i) {
+            const float hardness = frames[i].smoothed[slot_hardness];
+            signal[i] = stereo{stages::saturate(hardness, signal[i][0]), stages::saturate(hardness, signal[i][1])};
+        }
+        return;
+    }
+    for (int i = 0; i < n; i += 2) {
+        const float h0 = frames[i].smoothed[slot_hardness];
+        const bool pair = i + 1 < n;
+        const float h1 = pair ? frames[i + 1].smoothed[slot_hardness] : 0.0f;
+        const stereo s1 = pair ? signal[i + 1] : stereo{0.0f, 0.0f};
+        const float4 v = lanes::tanh4(float4{h0, h0, h1, h1} * float4{signal[i][0], signal[i][1], s1[0], s1[1]});
+        signal[i] = stereo{v[0], v[1]};
+        if (pair) signal[i + 1] = stereo{v[2], v[3]};
+    }
+}
+
+// Equaliser and compressor; stores the outputs. The follower levels come
+// from the equaliser alone, so their logarithms and the gains' powers are
+// taken in loops of their own, where consecutive calls overlap.
+class equaliser_compressor_pass {
+public:
+    void run(mydsp& g, int n, bool constant, const frame_controls* frames, const stereo* saturated, float* left,
+             float* right)
+    {
+        const float two_pi_over_rate = g.two_pi_over_rate;
+        equaliser_.fill(
+            g.caches.equaliser, n, constant,
+            [frames](int i, float* in) {
+                in[0] = frames[i].smoothed[slot_notch_freq];
+                in[1] = frames[i].smoothed[slot_notch_q];
+                in[2] = frames[i].smoothed[slot_notch_gain];
+            },
+            [two_pi_over_rate](const float (*in)[3], int count, stages::peaking_eq_coefficients* out) {
+                for (int k = 0; k < count; ++k)
+                    out[k] = stages::make_peaking_eq(in[k][0], in[k][1], in[k][2], two_pi_over_rate);
+            });
+
+        const float attack_pole = g.attack_pole, release_pole = g.release_pole;
+        stereo eq[3];
+        block::load(eq, g.eq_l, g.eq_r);
+        float level = g.level_env[1];
+        for (int i = 0; i < n; ++i) {
+            const stages::peaking_eq_coefficients& c = equaliser_[i];
+            equalised_[i] = stages::peaking_eq_step(c, saturated[i], eq);
+            block::advance(eq);
+            const stereo scaled = equalised_[i] * c.ia0;
+            level = stages::follow_level(fabsf(scaled[0]) + fabsf(scaled[1]), level, attack_pole, release_pole);
+            over_db_[i] = level;
+        }
+        block::store(eq, g.eq_l, g.eq_r);
+        block::settle(g.level_env, level);
+
+        for (int i = 0; i < n; ++i) over_db_[i] = stages::over_threshold_db(over_db_[i]);
+        const float knee_pole = g.knee_pole, knee_weight = g.knee_weight;
+        float gain_db = g.gr_db[1];
+        for (int i = 0; i < n; ++i) {
+            gain_db = stages::knee_step(over_db_[i], gain_db, knee_pole, knee_weight);
+            gain_db_[i] = gain_db;
+        }
+        block::settle(g.gr_db, gain_db);
+
+        const auto gain_from_db = [](float db) { return stages::gain_from_db(db); };
+        for (int i = 0; i < n; ++i) {
+            const stereo out = (equalised_[i] * g.caches.compressor_gain.get(gain_from_db, gain_db_[i])) *
+                               equaliser_[i].ia0;
+            left[i] = out[0];
+            right[i] = out[1];
+        }
+    }
+
+private:
+    block::per_frame<stages::peaking_eq_coefficients, 3> equaliser_;
+    stereo equalised_[chunk_frames];
+    float over_db_[chunk_frames];  // first the follower levels
+    float gain_db_[chunk_frames];
+};
+
+}  // namespace passes
