@@ -1,15 +1,19 @@
 // The generator's compute side by side with the straightforward evaluation of
-// its chain (reference_generator), in three scenarios at four block sizes; the
-// whole module through processReplacing side by side with compute alone; and
-// the memory of one instance. Each iteration renders 10 s at 48 kHz through
-// both sides, alternating between them, and the counters give each side's
-// ns per frame and real-time factor (seconds of audio per CPU second).
-// bench/summarise.py turns a JSON run into the table of figures.
+// its chain (reference_generator), in three scenarios at six block sizes; the
+// cost of each of compute's passes; the whole module through processReplacing
+// side by side with compute alone; the polyphonic edition holding one and
+// eight notes side by side with the mono module holding one; and the memory
+// of one instance. Each iteration renders 10 s at 48 kHz through both sides,
+// alternating between them, and the counters give each side's ns per frame
+// and instances per core (seconds of audio per CPU second: how many
+// instances at 48 kHz one core keeps up with). bench/summarise.py turns a
+// JSON run into the table of figures.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -23,6 +27,7 @@
 #endif
 
 #include "mydsp.h"
+#include "passes.h"
 #include "control_cells.h"
 #include "reference_generator.h"
 #include "test_host.h"
@@ -33,9 +38,7 @@ namespace {
 
 constexpr int rate = 48000;
 constexpr long frames_per_run = 10L * rate;
-constexpr int block_sizes[] = {32, 64, 256, 1024};
-
-using control_values = float[reference_generator::control_count];
+constexpr int block_sizes[] = {1, 4, 16, 64, 256, 1024};
 
 // As block processing does on the audio thread.
 void flush_denormals()
@@ -79,24 +82,30 @@ double thread_cpu_ns()
 // control values.
 using Render = std::function<void(int n, const float* controls, float* left, float* right)>;
 
-// Renders the scenario's 10 s through both sides, switching sides every 8192
-// frames or so, so that both meet the same load on the machine; adds each
-// side's CPU time to ns.
-void render_side_by_side(Scenario scenario, int block, const Render (&sides)[2], double (&ns)[2])
+// Renders the scenario's 10 s through every side, switching sides every 8192
+// frames or so, so that all meet the same load on the machine; adds each
+// side's CPU time to ns. Every side is given the same controls.
+template <size_t Sides>
+void render_side_by_side(Scenario scenario, int block, const Render (&sides)[Sides], double (&ns)[Sides])
 {
     std::vector<float> left(static_cast<size_t>(block)), right(static_cast<size_t>(block));
     const long segment = std::max(1, 8192 / block) * static_cast<long>(block);
-    control_values controls[2];
-    for (control_values& c : controls)
-        std::copy(std::begin(reference_generator::initial_values), std::end(reference_generator::initial_values), c);
+    // The segment's controls, block by block, drawn before the clock runs.
+    std::vector<std::array<float, reference_generator::control_count>> controls(
+        static_cast<size_t>(segment / block));
+    std::array<float, reference_generator::control_count> last;
+    std::copy(std::begin(reference_generator::initial_values), std::end(reference_generator::initial_values),
+              last.begin());
     for (long start = 0; start < frames_per_run; start += segment) {
         const long end = std::min(start + segment, frames_per_run);
-        for (int side = 0; side < 2; ++side) {
+        size_t blocks = 0;
+        for (long first = start; first < end; first += block, ++blocks) {
+            scenario_controls(scenario, first / block, first, last.data());
+            controls[blocks] = last;
+        }
+        for (size_t side = 0; side < Sides; ++side) {
             const double begin = thread_cpu_ns();
-            for (long first = start; first < end; first += block) {
-                scenario_controls(scenario, first / block, first, controls[side]);
-                sides[side](block, controls[side], left.data(), right.data());
-            }
+            for (size_t b = 0; b < blocks; ++b) sides[side](block, controls[b].data(), left.data(), right.data());
             ns[side] += thread_cpu_ns() - begin;
             benchmark::DoNotOptimize(left.data());
             benchmark::DoNotOptimize(right.data());
@@ -112,7 +121,7 @@ void report(benchmark::State& state, int block, const char* const (&names)[2], c
     const double frames = static_cast<double>(blocks * block) * static_cast<double>(state.iterations());
     for (int side = 0; side < 2; ++side) {
         state.counters[std::string(names[side]) + "_ns_per_frame"] = ns[side] / frames;
-        state.counters[std::string(names[side]) + "_realtime_factor"] = frames / rate / (ns[side] * 1e-9);
+        state.counters[std::string(names[side]) + "_instances_per_core"] = frames / rate / (ns[side] * 1e-9);
     }
 }
 
@@ -146,6 +155,45 @@ void scenario_benchmark(benchmark::State& state, Scenario scenario, int block)
     }
     report(state, block, {"straightforward", "compute"}, ns);
     state.counters["speedup"] = ns[0] / ns[1];
+}
+
+// ---------------------------------------------------------------- the passes
+
+// compute's chain run through its first one, two, three and all four passes,
+// side by side: a pass depends only on the ones before it, so its cost is
+// the difference between the chain with it and the chain without.
+void passes_benchmark(benchmark::State& state, Scenario scenario, int block)
+{
+    using passes::through;
+    flush_denormals();
+    std::unique_ptr<mydsp> generators[4];
+    std::unique_ptr<ControlCells> cells[4];
+    for (int k = 0; k < 4; ++k) {
+        generators[k].reset(new mydsp());
+        cells[k].reset(new ControlCells(*generators[k]));
+    }
+    const auto side = [&](int k, auto render) -> Render {
+        return [&, k, render](int n, const float* controls, float* left, float* right) {
+            cells[k]->set(controls);
+            render(*generators[k], n, left, right);
+        };
+    };
+    const Render sides[4] = {
+        side(0, [](mydsp& g, int n, float* l, float* r) { passes::render<through::controls>(g, n, l, r); }),
+        side(1, [](mydsp& g, int n, float* l, float* r) { passes::render<through::tone>(g, n, l, r); }),
+        side(2, [](mydsp& g, int n, float* l, float* r) { passes::render<through::saturation>(g, n, l, r); }),
+        side(3, [](mydsp& g, int n, float* l, float* r) { passes::render(g, n, l, r); })};
+    double ns[4] = {0.0, 0.0, 0.0, 0.0};
+    for (auto _ : state) {
+        for (auto& g : generators) g->init(rate);
+        render_side_by_side(scenario, block, sides, ns);
+    }
+    const long blocks = (frames_per_run + block - 1) / block;
+    const double frames = static_cast<double>(blocks * block) * static_cast<double>(state.iterations());
+    const char* const names[4] = {"controls", "tone", "saturation", "equaliser_compressor"};
+    for (int k = 0; k < 4; ++k)
+        state.counters[std::string(names[k]) + "_ns_per_frame"] = (ns[k] - (k > 0 ? ns[k - 1] : 0.0)) / frames;
+    state.counters["all_ns_per_frame"] = ns[3] / frames;
 }
 
 // ---------------------------------------------------------------- the module
@@ -194,6 +242,44 @@ void shell_benchmark(benchmark::State& state, int block)
     effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
     report(state, block, {"processReplacing", "compute"}, ns);
     state.counters["shell_overhead_percent"] = (ns[0] / ns[1] - 1.0) * 100.0;
+}
+
+// The polyphonic edition with eight voices holding `notes` notes, side by
+// side with the mono module holding one; both through processReplacing.
+void poly_benchmark(benchmark::State& state, int notes, int block)
+{
+    TestHost poly(POLY_EDITION_PATH, host_at_rate<rate>);
+    TestHost mono(ORVEK_MODULE_PATH, host_at_rate<rate>);
+    const VstInt32 polyphony = poly.effect ? parameter_index(poly.effect, "polyphony") : -1;
+    const VstInt32 gate = mono.effect ? parameter_index(mono.effect, "gate") : -1;
+    if (polyphony < 0 || gate < 0 || !poly.type_in(polyphony, "8")) {
+        state.SkipWithError("cannot load " POLY_EDITION_PATH " and " ORVEK_MODULE_PATH);
+        return;
+    }
+    mono.set(gate, 1.0f);
+    flush_denormals();
+    VstEventList chord;
+    for (int k = 0; k < notes; ++k) chord.midi(0x90, static_cast<unsigned char>(48 + 5 * k), 100);
+    const auto side = [](TestHost& host) -> Render {
+        return [&host](int n, const float*, float* left, float* right) {
+            float* outputs[2] = {left, right};
+            host.effect->processReplacing(host.effect, nullptr, outputs, n);
+        };
+    };
+    const Render sides[2] = {side(poly), side(mono)};
+    double ns[2] = {0.0, 0.0};
+    std::vector<float> left(1), right(1);
+    for (auto _ : state) {
+        for (TestHost* host : {&poly, &mono}) {
+            host->suspend();
+            host->resume(static_cast<float>(rate));
+        }
+        poly.render(left, right, 1);  // the new polyphony in effect, every voice free
+        poly.send(chord);
+        render_side_by_side(Scenario::held_note, block, sides, ns);
+    }
+    report(state, block, {"poly", "mono"}, ns);
+    state.counters["poly_over_mono"] = ns[0] / ns[1];
 }
 
 size_t heap_in_use()
@@ -261,9 +347,18 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark((std::string(scenario_name(s)) + "/" + std::to_string(block)).c_str(),
                                          scenario_benchmark, s, block)
                 ->Unit(benchmark::kMillisecond);
+    for (Scenario s : {Scenario::held_note, Scenario::pattern, Scenario::automation})
+        benchmark::RegisterBenchmark(("passes/" + std::string(scenario_name(s)) + "/256").c_str(), passes_benchmark,
+                                     s, 256)
+            ->Unit(benchmark::kMillisecond);
     for (int block : block_sizes)
         benchmark::RegisterBenchmark(("shell/" + std::to_string(block)).c_str(), shell_benchmark, block)
             ->Unit(benchmark::kMillisecond);
+    for (int notes : {1, 8})
+        for (int block : block_sizes)
+            benchmark::RegisterBenchmark(("poly/" + std::to_string(notes) + "/" + std::to_string(block)).c_str(),
+                                         poly_benchmark, notes, block)
+                ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("instance/memory", instance_memory)->Iterations(4);
 
     benchmark::Initialize(&argc, argv);

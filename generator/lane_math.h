@@ -41,7 +41,11 @@ inline float4 from_bits(int4 b)
 
 inline bool any(int4 mask)
 {
+#if defined(__SSE__)
+    return __builtin_ia32_movmskps((float4)mask) != 0;
+#else
     return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+#endif
 }
 
 inline float4 select(int4 mask, float4 yes, float4 no)
@@ -59,42 +63,45 @@ inline float4 fabs4(float4 x)
     return from_bits(bits(x) & 0x7fffffff);
 }
 
-// Lanes of `mask` recomputed by a scalar function.
-template <typename Scalar>
-inline float4 scalar_lanes(int4 mask, float4 x, float4 result, Scalar scalar)
+// Lanes of `mask` recomputed by a scalar function: out of line, so that the
+// rare call does not cost the common path its registers.
+__attribute__((noinline, cold)) inline float4 scalar_lanes(int4 mask, float4 x, float4 result,
+                                                          float (*scalar)(float))
 {
     for (int k = 0; k < 4; ++k)
         if (mask[k]) result[k] = scalar(x[k]);
     return result;
 }
 
+#define LANES_INLINE inline __attribute__((always_inline))
+
 namespace detail {
 
-// expm1f for the arguments tanhf gives it: +-2|x| with 2^-55 <= |x| < 22,
-// so that none of its early returns for large or non-finite values applies
-// and k = 1 never occurs.
-inline float4 expm1_for_tanh(float4 x)
+// expm1f for the arguments tanhf gives it: 2|x| >= 2 or -2|x| > -2, with
+// 2^-55 <= |x| < 22, so that none of its early returns for large or
+// non-finite values applies and k is 0, -1, -2, -3 or at least 3. Where
+// expm1f takes x - ln2_hi (k = 1) or leaves x as it is (k = 0), x - k ln2_hi
+// is the same value, so one reduction serves every lane.
+LANES_INLINE float4 expm1_for_tanh(float4 x)
 {
     const float ln2_hi = 6.9313812256e-01f, ln2_lo = 9.0580006145e-06f, invln2 = 1.4426950216e+00f;
     const float Q1 = -3.3333335072e-02f, Q2 = 1.5873016091e-03f, Q3 = -7.9365076090e-05f, Q4 = 4.0082177293e-06f,
                 Q5 = -2.0109921195e-07f;
     const int4 hx_signed = bits(x);
-    const int4 negative = hx_signed < 0;
     const int4 hx = hx_signed & 0x7fffffff;
+    const int4 sign = hx_signed & int4{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
 
-    // Reduction: x = hi - lo + k ln2, c the rounding error of hi - lo.
+    // x = hi - lo + k ln2, c the rounding error of hi - lo.
     const int4 reduced = hx > 0x3eb17218;
     const int4 near_one = hx < 0x3F851592;
-    const int4 k_general = __builtin_convertvector(invln2 * x + select(negative, splat(-0.5f), splat(0.5f)), int4);
-    const int4 k = reduced ? (near_one ? (negative ? -1 : 1) : k_general) : 0;
+    const float4 half = from_bits(bits(splat(0.5f)) | sign);
+    const int4 k_general = __builtin_convertvector(invln2 * x + half, int4);
+    const int4 k = reduced & (near_one ? (hx_signed >> 31) | 1 : k_general);
     const float4 t_k = __builtin_convertvector(k, float4);
-    const float4 hi_near = select(negative, x + ln2_hi, x - ln2_hi);
-    const float4 lo_near = select(negative, splat(-ln2_lo), splat(ln2_lo));
-    const float4 hi = select(near_one, hi_near, x - t_k * ln2_hi);
-    const float4 lo = select(near_one, lo_near, t_k * ln2_lo);
-    const float4 r = hi - lo;
-    const float4 c = (hi - r) - lo;
-    const float4 xr = select(reduced, r, x);
+    const float4 hi = x - t_k * ln2_hi;
+    const float4 lo = t_k * ln2_lo;
+    const float4 xr = hi - lo;
+    const float4 c = (hi - xr) - lo;
 
     const float4 hfx = 0.5f * xr;
     const float4 hxs = xr * hfx;
@@ -109,45 +116,47 @@ inline float4 expm1_for_tanh(float4 x)
     const int4 k_shift = k << 23;
     // k <= -2 or k > 56.
     const float4 wide_result = from_bits(bits(1.0f - (e - xr)) + k_shift) - 1.0f;
-    // 2 <= k < 23: t = 1 - 2^-k, exact in float.
-    const float4 two_to_minus_k = from_bits((0x7f - k) << 23);
-    const float4 middle_result = from_bits(bits((1.0f - two_to_minus_k) - (e - xr)) + k_shift);
-    // 23 <= k <= 56.
-    const float4 high_result = from_bits(bits((xr - (e + two_to_minus_k)) + 1.0f) + k_shift);
-
-    float4 result = select(k < 23, middle_result, high_result);
-    result = select((k <= -2) | (k > 56), wide_result, result);
-    result = select(k == -1, minus_one_result, result);
+    float4 result = select(k == -1, minus_one_result, wide_result);
     result = select(k == 0, unreduced_result, result);
+    const int4 middle = (k >= 2) & (k <= 56);
+    if (any(middle)) {
+        // 2 <= k < 23: t = 1 - 2^-k, exact in float; 23 <= k <= 56.
+        const float4 two_to_minus_k = from_bits((0x7f - k) << 23);
+        const float4 middle_result = from_bits(bits((1.0f - two_to_minus_k) - (e - xr)) + k_shift);
+        const float4 high_result = from_bits(bits((xr - (e + two_to_minus_k)) + 1.0f) + k_shift);
+        result = select(middle, select(k < 23, middle_result, high_result), result);
+    }
     // |x| < 2^-25: x itself.
     return select(hx < 0x33000000, x, result);
 }
 
 }  // namespace detail
 
-inline float4 tanh4(float4 x)
+LANES_INLINE float4 tanh4(float4 x)
 {
     const int4 jx = bits(x);
     const int4 ix = jx & 0x7fffffff;
-    const float4 ax = fabs4(x);
+    const int4 sign = jx & int4{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
     const int4 large = ix >= 0x3f800000;
-    const float4 t = detail::expm1_for_tanh(select(large, 2.0f * ax, -2.0f * ax));
-    const float4 denominator = t + 2.0f;
-    const float4 quotient = select(large, splat(2.0f), -t) / denominator;
+    // expm1 of 2|x| from |x| = 1 up, of -2|x| below.
+    const float4 twice = 2.0f * from_bits(ix);
+    const float4 t = detail::expm1_for_tanh(from_bits(bits(twice) | (~large & INT32_MIN)));
+    const float4 quotient = select(large, splat(2.0f), -t) / (t + 2.0f);
     float4 z = select(large, 1.0f - quotient, quotient);
     z = select(ix >= 0x41b00000, splat(1.0f - 1.0e-30f), z);  // |x| >= 22
-    float4 result = select(jx >= 0, z, -z);
-    result = select(ix < 0x24000000, x * (1.0f + x), result);  // |x| < 2^-55
-    result = select(ix == 0, x, result);
-    const float4 inverse = 1.0f / x;
-    return select(ix >= 0x7f800000, select(jx >= 0, inverse + 1.0f, inverse - 1.0f), result);
+    // z is never NaN: the sign bit of x is the sign of the result.
+    float4 result = from_bits(bits(z) | sign);
+    result = select(ix < 0x24000000, x * (1.0f + x), result);  // |x| < 2^-55, zeros
+    const int4 not_finite = ix >= 0x7f800000;
+    if (any(not_finite)) result = scalar_lanes(not_finite, x, result, tanhf);
+    return result;
 }
 
 namespace detail {
 
 // The tangent polynomial of x + y for |x + y| <= pi/4, iy = 1 for tan and -1
 // for -1/tan, per lane.
-inline float4 kernel_tan(float4 x, float4 y, int4 iy, bool any_minus_one)
+LANES_INLINE float4 kernel_tan(float4 x, float4 y, int4 iy, bool any_minus_one)
 {
     const float pio4 = 7.8539812565e-01f, pio4lo = 3.7748947079e-08f;
     const float T0 = 3.3333334327e-01f, T1 = 1.3333334029e-01f, T2 = 5.3968254477e-02f, T3 = 2.1869488060e-02f,
@@ -210,7 +219,7 @@ inline float4 kernel_tan(float4 x, float4 y, int4 iy, bool any_minus_one)
 
 }  // namespace detail
 
-inline float4 tan4(float4 x)
+LANES_INLINE float4 tan4(float4 x)
 {
     const int4 ix = bits(x) & 0x7fffffff;
     const int4 reduce = ix > 0x3f490fda;  // |x| > pi/4
@@ -237,7 +246,7 @@ inline float4 tan4(float4 x)
         const int4 iy = reduce ? 1 - ((quadrant & 1) << 1) : 1;
         result = detail::kernel_tan(select(reduce, hi, x), select(reduce, lo, splat(0.0f)), iy, any(iy != 1));
     }
-    if (any(to_library)) result = scalar_lanes(to_library, x, result, [](float v) { return tanf(v); });
+    if (any(to_library)) result = scalar_lanes(to_library, x, result, tanf);
     return result;
 }
 
@@ -245,5 +254,7 @@ inline float4 tan4(float4 x)
 // compared on a spread of arguments over every branch. Computed once, off
 // the audio thread.
 bool lane_math_matches_library();
+
+#undef LANES_INLINE
 
 }  // namespace lanes

@@ -248,18 +248,7 @@ void mydsp::compute(int count, float** /*inputs*/, float** outputs)
     }
     rest.reached = 0;
 
-    passes::control_pass controls(*this);
-    passes::tone_pass tone;
-    passes::equaliser_compressor_pass equaliser_compressor;
-    for (int done = 0; done < count; done += block::chunk_frames) {
-        const int n = std::min(block::chunk_frames, count - done);
-        passes::frame_controls frames[block::chunk_frames];
-        block::stereo signal[block::chunk_frames];
-        const bool constant = controls.run(*this, n, frames);
-        tone.run(*this, n, constant, frames, signal);
-        passes::saturate(*this, n, frames, signal);
-        equaliser_compressor.run(*this, n, constant, frames, signal, left + done, right + done);
-    }
+    passes::render(*this, count, left, right);
 
     rest.frames_to_check -= count;
     if (rest.frames_to_check <= 0) {

@@ -44,10 +44,11 @@ struct alignas(16) frame_controls {
     float amp;                             // envelope times input level
 };
 
-// tanf of count values, four at a time where the lanes follow the library.
+// tanf of count values, four at a time where the lanes follow the library;
+// one value alone costs less as one call.
 inline void tangents(const float* x, int count, float* out, bool lane_math)
 {
-    if (!lane_math) {
+    if (!lane_math || count == 1) {
         for (int k = 0; k < count; ++k) out[k] = tanf(x[k]);
         return;
     }
@@ -202,7 +203,7 @@ public:
                     stages::carrier_step_argument(f.smoothed[slot_index], mod.s, f.sweep, pi_over_rate);
             }
             float4 steps;
-            if (lane_math)
+            if (lane_math && m > 1)
                 steps = lanes::tan4(arguments);
             else
                 for (int j = 0; j < m; ++j) steps[j] = tanf(arguments[j]);
@@ -325,5 +326,29 @@ private:
     float over_db_[chunk_frames];  // first the follower levels
     float gain_db_[chunk_frames];
 };
+
+// The passes in the chain's order; render runs them up to and with Last.
+enum class through { controls = 1, tone, saturation, equaliser_compressor };
+
+// count frames of the chain, chunk by chunk: the outputs are written only
+// when the chain runs through to its end (the default). Reads the control
+// cells once, at the start.
+template <through Last = through::equaliser_compressor>
+inline void render(mydsp& g, int count, float* left, float* right)
+{
+    control_pass controls(g);
+    tone_pass tone;
+    equaliser_compressor_pass equaliser_compressor;
+    for (int done = 0; done < count; done += chunk_frames) {
+        const int n = std::min(chunk_frames, count - done);
+        frame_controls frames[chunk_frames];
+        stereo signal[chunk_frames];
+        const bool constant = controls.run(g, n, frames);
+        if (Last >= through::tone) tone.run(g, n, constant, frames, signal);
+        if (Last >= through::saturation) saturate(g, n, frames, signal);
+        if (Last >= through::equaliser_compressor)
+            equaliser_compressor.run(g, n, constant, frames, signal, left + done, right + done);
+    }
+}
 
 }  // namespace passes

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Reliability checks: the whole test suite built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, the concurrency tests built with
-# ThreadSanitizer, and every fuzz target (libFuzzer, clang) for a bounded time
-# from its seed corpus. Any sanitizer report, test failure or fuzz finding
-# fails the run; it ends with one line per check and the wall time.
+# ThreadSanitizer, the lane replicas of tan and tanh checked on every float,
+# and every fuzz target (libFuzzer, clang) for a bounded time from its seed
+# corpus. Any sanitizer report, test failure, replica mismatch or fuzz
+# finding fails the run; it ends with one line per check and the wall time.
 #
 # Environment: FUZZ_SECONDS (per target, default 30), ASAN_BUILD_DIR,
-# TSAN_BUILD_DIR, FUZZ_BUILD_DIR (default build-asan, build-tsan, build-fuzz
-# in the tree). Reproduce a finding with: BUILD/fuzz/fuzz_TARGET ARTIFACT
+# TSAN_BUILD_DIR, EXHAUSTIVE_BUILD_DIR, FUZZ_BUILD_DIR (default build-asan,
+# build-tsan, the test build's BUILD_DIR or build-tests, build-fuzz in the
+# tree). Reproduce a fuzz finding with: BUILD/fuzz/fuzz_TARGET ARTIFACT
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/scripts/common.sh"
@@ -77,6 +79,21 @@ if configure "$tsan_build" -DORVEK_SANITIZE=thread -DORVEK_BUILD_TESTS=ON \
 else
   tail -n 30 "$tsan_build/build.log"
   record "tsan concurrency tests" 1 "build failed (see $tsan_build/build.log)"
+fi
+
+# ---- every float through the lane replicas of tan and tanh, on every core ----
+echo "== lane replicas: every float"
+exhaustive_build=${EXHAUSTIVE_BUILD_DIR:-${BUILD_DIR:-$top/build-tests}}
+mkdir -p "$exhaustive_build"
+if cmake -S "$top" -B "$exhaustive_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEK_BUILD_TESTS=ON >/dev/null \
+   && cmake --build "$exhaustive_build" -j"$jobs" --target lane_math_exhaustive >"$exhaustive_build/exhaustive-build.log" 2>&1; then
+  "$exhaustive_build/tests/lane_math_exhaustive" </dev/null >"$exhaustive_build/exhaustive.log" 2>&1
+  status=$?
+  grep -E '^\[ +(OK|FAILED) +\]|first at' "$exhaustive_build/exhaustive.log"
+  record "lane replicas, every float" $status "$(grep -E 'tests? ran' "$exhaustive_build/exhaustive.log")"
+else
+  tail -n 30 "$exhaustive_build/exhaustive-build.log"
+  record "lane replicas, every float" 1 "build failed (see $exhaustive_build/exhaustive-build.log)"
 fi
 
 # ---- fuzz targets, two at a time, each from a copy of its seeds ----

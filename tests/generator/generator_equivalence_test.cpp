@@ -223,4 +223,60 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, GeneratorEquivalence,
                                           testing::Bool()),
                          case_name);
 
+// A generator that has never sounded settles into a rest, where compute only
+// repeats its silent frame. Whatever happens around the rest (controls that
+// change, a note, another floating-point mode), it renders what the
+// straightforward evaluation renders, and leaves the same histories.
+TEST(GeneratorRest, SkipsOnlyWhatWouldNotChangeAnything)
+{
+    constexpr int rate = 48000, block = 256;
+    std::unique_ptr<mydsp> optimised(new mydsp());
+    optimised->init(rate);
+    const ControlCells cells(*optimised);
+    reference_generator reference;
+    reference.init(rate);
+    std::vector<float> left(block), right(block), ref_left(block), ref_right(block);
+    control_values controls;
+    initial(controls);
+
+    struct Event {
+        double at;  // s
+        int control;
+        float value;
+    };
+    const Event events[] = {{1.0, reference_generator::notch_gain, 2.0f},
+                            {2.0, reference_generator::hp_q, 7.0f},
+                            {3.0, -1, 0.0f},  // denormals flushed from here on
+                            {4.0, reference_generator::gate, 1.0f}};
+    std::unique_ptr<DenormalMode> mode;
+    long rests = 0, blocks_at_rest_before_the_note = 0;
+    for (long done = 0; done < 5L * rate; done += block) {
+        for (const Event& e : events) {
+            if (done != static_cast<long>(e.at * rate) / block * block) continue;
+            if (e.control < 0)
+                mode.reset(new DenormalMode(true));
+            else
+                controls[e.control] = e.value;
+        }
+        for (int c = 0; c < reference_generator::control_count; ++c) {
+            *cells.cell(c) = controls[c];
+            reference.controls[c] = controls[c];
+        }
+        if (optimised->rest.reached) ++rests;
+        float* outputs[2] = {left.data(), right.data()};
+        optimised->compute(block, nullptr, outputs);
+        reference.compute(block, ref_left.data(), ref_right.data());
+        for (int i = 0; i < block; ++i) {
+            const size_t k = static_cast<size_t>(i);
+            ASSERT_TRUE(same_value(left[k], ref_left[k]) && same_value(right[k], ref_right[k]))
+                << "frame " << done + i << ": " << left[k] << " instead of " << ref_left[k];
+        }
+        ASSERT_EQ(differing_history(*optimised, reference.state), "") << "after frame " << done + block;
+        if (done < 4L * rate) blocks_at_rest_before_the_note = rests;
+    }
+    // At rest for most of each silent second, after the smoothers settle.
+    EXPECT_GT(blocks_at_rest_before_the_note, 4 * rate / block / 2);
+    EXPECT_EQ(optimised->rest.reached, 0) << "a sounding note is never at rest";
+}
+
 }  // namespace
