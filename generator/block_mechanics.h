@@ -98,16 +98,16 @@ template <typename Result, int N>
 class per_frame {
 public:
     // inputs(i, in) writes frame i's N inputs; compute(inputs, count, out)
-    // fills out[0..count) for the rows inputs[0..count). A constant chunk
-    // has the same inputs in every frame: only its first is looked at.
+    // fills out[0..count) for the rows inputs[0..count). Where every frame
+    // has the same inputs (same_inputs), only the first is looked at.
     template <typename Inputs, typename Compute>
-    void fill(reused<Result, N>& cache, int n, bool constant, Inputs inputs, Compute compute)
+    void fill(reused<Result, N>& cache, int n, bool same_inputs, Inputs inputs, Compute compute)
     {
         int count = 0;
         uint32_t last[N];
         bool known = cache.valid;
         std::copy(cache.key, cache.key + N, last);
-        const int looked_at = constant ? 1 : n;
+        const int looked_at = same_inputs ? 1 : n;
         for (int i = 0; i < looked_at; ++i) {
             float row[N];
             inputs(i, row);
@@ -121,7 +121,7 @@ public:
             }
             index_[i] = static_cast<uint8_t>(count);
         }
-        if (constant) std::fill(index_ + 1, index_ + n, index_[0]);
+        if (same_inputs) std::fill(index_ + 1, index_ + n, index_[0]);
         distinct_[0] = cache.result;
         if (count > 0) {
             compute(inputs_, count, distinct_ + 1);

@@ -25,6 +25,7 @@ namespace lanes {
 
 using float4 = float __attribute__((vector_size(16)));
 using int4 = int32_t __attribute__((vector_size(16)));
+using uint4 = uint32_t __attribute__((vector_size(16)));
 using float2 = float __attribute__((vector_size(8)));
 using int2 = int32_t __attribute__((vector_size(8)));
 using double2 = double __attribute__((vector_size(16)));
@@ -113,17 +114,18 @@ LANES_INLINE float4 expm1_for_tanh(float4 x)
     e = (xr * (e - c) - c);
     e -= hxs;
     const float4 minus_one_result = 0.5f * (xr - e) - 0.5f;
-    const int4 k_shift = k << 23;
+    // The exponent adjustments wrap as the library's integer arithmetic does.
+    const auto scale = [k](float4 v) { return from_bits((int4)((uint4)bits(v) + ((uint4)k << 23))); };
     // k <= -2 or k > 56.
-    const float4 wide_result = from_bits(bits(1.0f - (e - xr)) + k_shift) - 1.0f;
+    const float4 wide_result = scale(1.0f - (e - xr)) - 1.0f;
     float4 result = select(k == -1, minus_one_result, wide_result);
     result = select(k == 0, unreduced_result, result);
     const int4 middle = (k >= 2) & (k <= 56);
     if (any(middle)) {
         // 2 <= k < 23: t = 1 - 2^-k, exact in float; 23 <= k <= 56.
-        const float4 two_to_minus_k = from_bits((0x7f - k) << 23);
-        const float4 middle_result = from_bits(bits((1.0f - two_to_minus_k) - (e - xr)) + k_shift);
-        const float4 high_result = from_bits(bits((xr - (e + two_to_minus_k)) + 1.0f) + k_shift);
+        const float4 two_to_minus_k = from_bits((int4)((uint4)(0x7f - k) << 23));
+        const float4 middle_result = scale((1.0f - two_to_minus_k) - (e - xr));
+        const float4 high_result = scale((xr - (e + two_to_minus_k)) + 1.0f);
         result = select(middle, select(k < 23, middle_result, high_result), result);
     }
     // |x| < 2^-25: x itself.
@@ -138,12 +140,14 @@ LANES_INLINE float4 tanh4(float4 x)
     const int4 ix = jx & 0x7fffffff;
     const int4 sign = jx & int4{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
     const int4 large = ix >= 0x3f800000;
-    // expm1 of 2|x| from |x| = 1 up, of -2|x| below.
-    const float4 twice = 2.0f * from_bits(ix);
+    const int4 saturated = ix >= 0x41b00000;  // |x| >= 22, inf, NaN
+    // expm1 of 2|x| from |x| = 1 up, of -2|x| below; of 0 where its result
+    // is not used, so that every lane's k is in range.
+    const float4 twice = 2.0f * from_bits(ix & ~saturated);
     const float4 t = detail::expm1_for_tanh(from_bits(bits(twice) | (~large & INT32_MIN)));
     const float4 quotient = select(large, splat(2.0f), -t) / (t + 2.0f);
     float4 z = select(large, 1.0f - quotient, quotient);
-    z = select(ix >= 0x41b00000, splat(1.0f - 1.0e-30f), z);  // |x| >= 22
+    z = select(saturated, splat(1.0f - 1.0e-30f), z);
     // z is never NaN: the sign bit of x is the sign of the result.
     float4 result = from_bits(bits(z) | sign);
     result = select(ix < 0x24000000, x * (1.0f + x), result);  // |x| < 2^-55, zeros
@@ -230,7 +234,10 @@ LANES_INLINE float4 tan4(float4 x)
     } else {
         // x - n pi/2 in double; the quadrant n from 2/pi scaled by 2^24.
         const double hpi_inv = 0x1.45F306DC9C883p+23, hpi = 0x1.921FB54442D18p0;
-        const float2 halves[2] = {__builtin_shufflevector(x, x, 0, 1), __builtin_shufflevector(x, x, 2, 3)};
+        // 0 in the library's lanes, so that every lane's n is in range.
+        const float4 in_range = from_bits(bits(x) & ~to_library);
+        const float2 halves[2] = {__builtin_shufflevector(in_range, in_range, 0, 1),
+                                  __builtin_shufflevector(in_range, in_range, 2, 3)};
         float2 y0[2], y1[2];
         int2 n[2];
         for (int h = 0; h < 2; ++h) {

@@ -61,6 +61,13 @@ inline void tangents(const float* x, int count, float* out, bool lane_math)
     }
 }
 
+// What stays the same in every frame of a chunk, because the state it comes
+// from was at a fixed point when the chunk began.
+struct steady {
+    bool corners;     // the smoothed controls and the pitch
+    bool everything;  // and the envelope: every frame is the same
+};
+
 // Smoothers, pitch and envelope. Reads every control cell once, when built
 // at the start of the block.
 class control_pass {
@@ -78,9 +85,7 @@ public:
         std::memcpy(targets_, targets, sizeof targets_);
     }
 
-    // Returns whether every frame of the chunk is the same: the state was at
-    // a fixed point.
-    bool run(mydsp& g, int n, frame_controls* frames)
+    steady run(mydsp& g, int n, frame_controls* frames)
     {
         state s;
         float values[smoothed_vectors * 4] = {};
@@ -92,12 +97,18 @@ public:
         s.pitch = g.pitch_s[1];
         s.env = g.env[1];
 
-        // A frame that leaves the state as it found it has reached a fixed
-        // point: the chunk's other frames are the same frame again.
+        // A frame that leaves (a part of) the state as it found it has
+        // reached a fixed point: the chunk's other frames give the same
+        // values again. The gate must have been the block's already, or the
+        // pitch of the frames after the first glides where the first jumped.
         const state first = s;
         step(g, s, frames[0]);
-        const bool constant = std::memcmp(&first, &s, sizeof s) == 0;
-        if (constant)
+        steady result;
+        result.corners = std::memcmp(first.smoothed, s.smoothed, sizeof s.smoothed) == 0 &&
+                         block::bits_of(first.pitch) == block::bits_of(s.pitch) &&
+                         block::bits_of(first.gate) == block::bits_of(s.gate);
+        result.everything = std::memcmp(&first, &s, sizeof s) == 0;
+        if (result.everything)
             std::fill(frames + 1, frames + n, frames[0]);
         else
             for (int i = 1; i < n; ++i) step(g, s, frames[i]);
@@ -109,7 +120,7 @@ public:
         block::settle(g.gate_hist, s.gate);
         block::settle(g.pitch_s, s.pitch);
         block::settle(g.env, s.env);
-        return constant;
+        return result;
     }
 
 private:
@@ -150,13 +161,13 @@ private:
 // that the carrier's four phase steps take their tangents together.
 class tone_pass {
 public:
-    void run(mydsp& g, int n, bool constant, const frame_controls* frames, stereo* signal)
+    void run(mydsp& g, int n, steady steady_controls, const frame_controls* frames, stereo* signal)
     {
         const bool lane_math = g.lane_math != 0;
         const float pi_over_rate = g.pi_over_rate;
         const float two_pi_over_rate = g.two_pi_over_rate;
         modulator_steps_.fill(
-            g.caches.modulator_step, n, constant,
+            g.caches.modulator_step, n, steady_controls.everything,
             [&](int i, float* in) {
                 in[0] = stages::modulator_step_argument(frames[i].smoothed[slot_ratio], frames[i].sweep, pi_over_rate);
             },
@@ -169,13 +180,13 @@ public:
                 in[3] = frames[i].pitch;
             };
         };
-        highpass_.fill(g.caches.highpass, n, constant, corner_inputs(slot_hp_freq, slot_hp_tracking, slot_hp_q),
+        highpass_.fill(g.caches.highpass, n, steady_controls.corners, corner_inputs(slot_hp_freq, slot_hp_tracking, slot_hp_q),
                        [&](const float (*in)[4], int count, stages::highpass_coefficients* out) {
                            float gains[chunk_frames];
                            cutoff_gains(in, count, two_pi_over_rate, lane_math, gains);
                            for (int k = 0; k < count; ++k) out[k] = stages::highpass_from_gain(gains[k], in[k][2]);
                        });
-        lowpass_.fill(g.caches.lowpass, n, constant, corner_inputs(slot_lp_freq, slot_lp_tracking, slot_lp_q),
+        lowpass_.fill(g.caches.lowpass, n, steady_controls.corners, corner_inputs(slot_lp_freq, slot_lp_tracking, slot_lp_q),
                       [&](const float (*in)[4], int count, stages::lowpass_coefficients* out) {
                           float gains[chunk_frames];
                           cutoff_gains(in, count, two_pi_over_rate, lane_math, gains);
@@ -192,22 +203,27 @@ public:
         MYDSP_FILTER_SECTIONS(MYDSP_LOAD_SECTION)
 #undef MYDSP_LOAD_SECTION
 
+        // The modulator runs one group of four frames ahead of the carrier:
+        // the carrier's four phase steps take their tangents together, and
+        // the two recurrences (and the filters') overlap in one loop.
+        const auto modulate = [&](int i) {
+            stages::rotate(mod, modulator_steps_[i], mod_impulse);
+            mod_impulse = 0.0f;
+            const frame_controls& f = frames[i];
+            return stages::carrier_step_argument(f.smoothed[slot_index], mod.s, f.sweep, pi_over_rate);
+        };
+        float4 arguments = lanes::splat(0.0f);
+        for (int j = 0; j < std::min(4, n); ++j) arguments[j] = modulate(j);
         for (int first = 0; first < n; first += 4) {
             const int m = std::min(4, n - first);
-            float4 arguments = lanes::splat(0.0f);
-            for (int j = 0; j < m; ++j) {
-                const frame_controls& f = frames[first + j];
-                stages::rotate(mod, modulator_steps_[first + j], mod_impulse);
-                mod_impulse = 0.0f;
-                arguments[j] =
-                    stages::carrier_step_argument(f.smoothed[slot_index], mod.s, f.sweep, pi_over_rate);
-            }
             float4 steps;
             if (lane_math && m > 1)
                 steps = lanes::tan4(arguments);
             else
                 for (int j = 0; j < m; ++j) steps[j] = tanf(arguments[j]);
+            const int ahead = std::min(4, n - first - 4);
             for (int j = 0; j < m; ++j) {
+                if (j < ahead) arguments[j] = modulate(first + 4 + j);
                 const int i = first + j;
                 stages::rotate(car, steps[j], car_impulse);
                 car_impulse = 0.0f;
@@ -245,10 +261,11 @@ private:
     block::per_frame<stages::lowpass_coefficients, 4> lowpass_;
 };
 
-// Saturation of both channels, in place: two frames' four values at a time.
+// Saturation of both channels, in place: two frames' four values at a time
+// (one frame alone costs less as two calls).
 inline void saturate(const mydsp& g, int n, const frame_controls* frames, stereo* signal)
 {
-    if (g.lane_math == 0) {
+    if (g.lane_math == 0 || n == 1) {
         for (int i = 0; i < n; ++i) {
             const float hardness = frames[i].smoothed[slot_hardness];
             signal[i] = stereo{stages::saturate(hardness, signal[i][0]), stages::saturate(hardness, signal[i][1])};
@@ -271,12 +288,12 @@ inline void saturate(const mydsp& g, int n, const frame_controls* frames, stereo
 // taken in loops of their own, where consecutive calls overlap.
 class equaliser_compressor_pass {
 public:
-    void run(mydsp& g, int n, bool constant, const frame_controls* frames, const stereo* saturated, float* left,
+    void run(mydsp& g, int n, steady steady_controls, const frame_controls* frames, const stereo* saturated, float* left,
              float* right)
     {
         const float two_pi_over_rate = g.two_pi_over_rate;
         equaliser_.fill(
-            g.caches.equaliser, n, constant,
+            g.caches.equaliser, n, steady_controls.corners,
             [frames](int i, float* in) {
                 in[0] = frames[i].smoothed[slot_notch_freq];
                 in[1] = frames[i].smoothed[slot_notch_q];
@@ -343,11 +360,11 @@ inline void render(mydsp& g, int count, float* left, float* right)
         const int n = std::min(chunk_frames, count - done);
         frame_controls frames[chunk_frames];
         stereo signal[chunk_frames];
-        const bool constant = controls.run(g, n, frames);
-        if (Last >= through::tone) tone.run(g, n, constant, frames, signal);
+        const steady steady_controls = controls.run(g, n, frames);
+        if (Last >= through::tone) tone.run(g, n, steady_controls, frames, signal);
         if (Last >= through::saturation) saturate(g, n, frames, signal);
         if (Last >= through::equaliser_compressor)
-            equaliser_compressor.run(g, n, constant, frames, signal, left + done, right + done);
+            equaliser_compressor.run(g, n, steady_controls, frames, signal, left + done, right + done);
     }
 }
 
