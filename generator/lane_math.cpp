@@ -6,48 +6,71 @@ namespace lanes {
 
 namespace {
 
+constexpr int sample_count = 8192 + 16;
+
 // Arguments spread evenly over the bit patterns, both signs, every exponent:
-// every branch of both functions, and the special values.
-template <typename Lanes, typename Scalar>
-bool matches(Lanes lanes_function, Scalar scalar)
+// every branch of both functions; then the special values, then zeros.
+void sample_arguments(float (&x)[sample_count])
 {
-    constexpr uint32_t samples = 8192;
-    constexpr uint32_t stride = 524309;  // odd, about 2^32 / samples
-    float4 x;
+    constexpr uint32_t stride = 524309;  // odd, about 2^32 / 8192
     int filled = 0;
-    bool same = true;
-    auto check = [&]() {
-        const float4 got = lanes_function(x);
-        for (int k = 0; k < filled; ++k) {
-            const float want = scalar(x[k]);
-            same = same && std::memcmp(&want, &got[k], sizeof want) == 0;
-        }
-        filled = 0;
-    };
-    auto add = [&](uint32_t b) {
-        float v;
-        std::memcpy(&v, &b, sizeof v);
-        x[filled++] = v;
-        if (filled == 4) check();
-    };
-    for (uint32_t i = 0; i < samples; ++i) add(i * stride);
+    const auto add = [&](uint32_t b) { std::memcpy(&x[filled++], &b, sizeof b); };
+    for (uint32_t i = 0; i < 8192; ++i) add(i * stride);
     for (uint32_t b : {0x00000000u, 0x80000000u, 0x7f800000u, 0xff800000u, 0x7fc00000u, 0x3f490fdau, 0x3f490fdbu,
                        0x42f00000u, 0x41b00000u, 0x3f800000u, 0x3eb17218u, 0x24000000u})
         add(b);
-    if (filled > 0) {
-        for (int k = filled; k < 4; ++k) x[k] = 0.0f;
-        check();
+    while (filled < sample_count) add(0);
+}
+
+bool same_bits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool four_lanes_match(const float (&x)[sample_count])
+{
+    bool same = true;
+    for (int i = 0; i < sample_count; i += 4) {
+        float4 v;
+        std::memcpy(&v, &x[i], sizeof v);
+        const float4 t = tan4(v), th = tanh4(v);
+        for (int k = 0; k < 4; ++k) same = same && same_bits(t[k], tanf(v[k])) && same_bits(th[k], tanhf(v[k]));
     }
     return same;
 }
 
+#if defined(LANES_EIGHT)
+__attribute__((target("avx2"))) bool eight_lanes_match(const float (&x)[sample_count])
+{
+    bool same = true;
+    for (int i = 0; i < sample_count; i += 8) {
+        float8 v;
+        std::memcpy(&v, &x[i], sizeof v);
+        const float8 th = tanh_lanes(v);
+        for (int k = 0; k < 8; ++k) same = same && same_bits(th[k], tanhf(v[k]));
+    }
+    return same;
+}
+#endif
+
+available probe()
+{
+    float x[sample_count];
+    sample_arguments(x);
+    if (!four_lanes_match(x)) return scalar_calls;
+#if defined(LANES_EIGHT)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2") && eight_lanes_match(x)) return eight_lanes;
+#endif
+    return four_lanes;
+}
+
 }  // namespace
 
-bool lane_math_matches_library()
+available available_lanes()
 {
-    static const bool match = matches([](float4 x) { return tan4(x); }, [](float v) { return tanf(v); }) &&
-                              matches([](float4 x) { return tanh4(x); }, [](float v) { return tanhf(v); });
-    return match;
+    static const available found = probe();
+    return found;
 }
 
 }  // namespace lanes

@@ -1,17 +1,18 @@
 #pragma once
 
-// tanf and tanhf for four values at once, each lane giving exactly the bits
-// that the C library's scalar function gives (glibc 2.36's, which these
-// follow operation by operation: the same constants, the same grouping, the
-// same branches taken as lane masks). Four lanes cost about what one scalar
-// call does, and they need no call, so the caller's state stays in registers.
+// tanf and tanhf for four values at once (tanhf also for eight, where the
+// processor has AVX2), each lane giving exactly the bits that the C
+// library's scalar function gives (glibc 2.36's, which these follow
+// operation by operation: the same constants, the same grouping, the same
+// branches taken as lane masks). Four lanes cost less than two scalar calls,
+// and they need no call, so the caller's state stays in registers.
 //
 // A lane whose argument needs what these leave to the library (tanf past
 // |x| 120, NaN and infinities) is computed by the scalar function; that lane
-// is rare and exact by definition. Whether this machine's library is the one
-// followed is checked once by lane_math_matches_library(): where it is not,
-// the caller uses the scalar functions throughout, so the output never
-// depends on which one it took.
+// is rare and exact by definition. Which lanes follow this machine's library
+// is checked once by available_lanes(): where none do, the caller uses the
+// scalar functions throughout, so the output never depends on which one it
+// took.
 //
 // GCC vector extensions: SSE2 on x86-64, the same lanes elsewhere. Build
 // without fast-math and contraction, like every use of them.
@@ -26,55 +27,95 @@ namespace lanes {
 using float4 = float __attribute__((vector_size(16)));
 using int4 = int32_t __attribute__((vector_size(16)));
 using uint4 = uint32_t __attribute__((vector_size(16)));
+// Eight lanes: only inside functions built for AVX2, by GCC, which inlines
+// the generic functions into them.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define LANES_EIGHT 1
+#endif
+using float8 = float __attribute__((vector_size(32)));
+using int8 = int32_t __attribute__((vector_size(32)));
+using uint8 = uint32_t __attribute__((vector_size(32)));
 using float2 = float __attribute__((vector_size(8)));
 using int2 = int32_t __attribute__((vector_size(8)));
 using double2 = double __attribute__((vector_size(16)));
 
-inline int4 bits(float4 x)
+template <typename V>
+struct lane_types;
+template <>
+struct lane_types<float4> {
+    using ints = int4;
+    using uints = uint4;
+};
+template <>
+struct lane_types<float8> {
+    using ints = int8;
+    using uints = uint8;
+};
+template <typename V>
+using ints_of = typename lane_types<V>::ints;
+template <typename V>
+using uints_of = typename lane_types<V>::uints;
+
+#define LANES_INLINE inline __attribute__((always_inline))
+
+template <typename V>
+LANES_INLINE ints_of<V> bits(V x)
 {
-    return (int4)x;
+    return (ints_of<V>)x;
 }
 
-inline float4 from_bits(int4 b)
+template <typename I>
+LANES_INLINE auto from_bits(I b)
 {
-    return (float4)b;
+    if constexpr (sizeof(I) == 16)
+        return (float4)b;
+    else
+        return (float8)b;
 }
 
-inline bool any(int4 mask)
+template <typename I>
+LANES_INLINE bool any(I mask)
 {
+    if constexpr (sizeof(I) == 32) {
+        return any(__builtin_shufflevector(mask, mask, 0, 1, 2, 3) | __builtin_shufflevector(mask, mask, 4, 5, 6, 7));
+    } else {
 #if defined(__SSE__)
-    return __builtin_ia32_movmskps((float4)mask) != 0;
+        return __builtin_ia32_movmskps((float4)mask) != 0;
 #else
-    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+        return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
 #endif
+    }
 }
 
-inline float4 select(int4 mask, float4 yes, float4 no)
+template <typename I, typename V>
+LANES_INLINE V select(I mask, V yes, V no)
 {
     return mask ? yes : no;
 }
 
-inline float4 splat(float v)
+template <typename V = float4>
+LANES_INLINE V splat(float v)
 {
-    return float4{v, v, v, v};
+    V r;
+    for (unsigned k = 0; k < sizeof(V) / sizeof(float); ++k) r[k] = v;
+    return r;
 }
 
-inline float4 fabs4(float4 x)
+template <typename V>
+LANES_INLINE V fabs_lanes(V x)
 {
     return from_bits(bits(x) & 0x7fffffff);
 }
 
 // Lanes of `mask` recomputed by a scalar function: out of line, so that the
 // rare call does not cost the common path its registers.
-__attribute__((noinline, cold)) inline float4 scalar_lanes(int4 mask, float4 x, float4 result,
-                                                          float (*scalar)(float))
+template <typename V>
+__attribute__((noinline, cold)) void scalar_lanes(const ints_of<V>& mask, const V& x, V& result,
+                                                  float (*scalar)(float))
 {
-    for (int k = 0; k < 4; ++k)
+    for (unsigned k = 0; k < sizeof(V) / sizeof(float); ++k)
         if (mask[k]) result[k] = scalar(x[k]);
-    return result;
 }
-
-#define LANES_INLINE inline __attribute__((always_inline))
 
 namespace detail {
 
@@ -83,49 +124,52 @@ namespace detail {
 // non-finite values applies and k is 0, -1, -2, -3 or at least 3. Where
 // expm1f takes x - ln2_hi (k = 1) or leaves x as it is (k = 0), x - k ln2_hi
 // is the same value, so one reduction serves every lane.
-LANES_INLINE float4 expm1_for_tanh(float4 x)
+template <typename V>
+LANES_INLINE V expm1_for_tanh(V x)
 {
+    using I = ints_of<V>;
+    using U = uints_of<V>;
     const float ln2_hi = 6.9313812256e-01f, ln2_lo = 9.0580006145e-06f, invln2 = 1.4426950216e+00f;
     const float Q1 = -3.3333335072e-02f, Q2 = 1.5873016091e-03f, Q3 = -7.9365076090e-05f, Q4 = 4.0082177293e-06f,
                 Q5 = -2.0109921195e-07f;
-    const int4 hx_signed = bits(x);
-    const int4 hx = hx_signed & 0x7fffffff;
-    const int4 sign = hx_signed & int4{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+    const I hx_signed = bits(x);
+    const I hx = hx_signed & 0x7fffffff;
+    const I sign = hx_signed & INT32_MIN;
 
     // x = hi - lo + k ln2, c the rounding error of hi - lo.
-    const int4 reduced = hx > 0x3eb17218;
-    const int4 near_one = hx < 0x3F851592;
-    const float4 half = from_bits(bits(splat(0.5f)) | sign);
-    const int4 k_general = __builtin_convertvector(invln2 * x + half, int4);
-    const int4 k = reduced & (near_one ? (hx_signed >> 31) | 1 : k_general);
-    const float4 t_k = __builtin_convertvector(k, float4);
-    const float4 hi = x - t_k * ln2_hi;
-    const float4 lo = t_k * ln2_lo;
-    const float4 xr = hi - lo;
-    const float4 c = (hi - xr) - lo;
+    const I reduced = hx > 0x3eb17218;
+    const I near_one = hx < 0x3F851592;
+    const V half = from_bits(bits(splat<V>(0.5f)) | sign);
+    const I k_general = __builtin_convertvector(invln2 * x + half, I);
+    const I k = reduced & (near_one ? (hx_signed >> 31) | 1 : k_general);
+    const V t_k = __builtin_convertvector(k, V);
+    const V hi = x - t_k * ln2_hi;
+    const V lo = t_k * ln2_lo;
+    const V xr = hi - lo;
+    const V c = (hi - xr) - lo;
 
-    const float4 hfx = 0.5f * xr;
-    const float4 hxs = xr * hfx;
-    const float4 r1 = 1.0f + hxs * (Q1 + hxs * (Q2 + hxs * (Q3 + hxs * (Q4 + hxs * Q5))));
-    const float4 t = 3.0f - r1 * hfx;
-    float4 e = hxs * ((r1 - t) / (6.0f - xr * t));
-    const float4 unreduced_result = xr - (xr * e - hxs);
+    const V hfx = 0.5f * xr;
+    const V hxs = xr * hfx;
+    const V r1 = 1.0f + hxs * (Q1 + hxs * (Q2 + hxs * (Q3 + hxs * (Q4 + hxs * Q5))));
+    const V t = 3.0f - r1 * hfx;
+    V e = hxs * ((r1 - t) / (6.0f - xr * t));
+    const V unreduced_result = xr - (xr * e - hxs);
 
     e = (xr * (e - c) - c);
     e -= hxs;
-    const float4 minus_one_result = 0.5f * (xr - e) - 0.5f;
+    const V minus_one_result = 0.5f * (xr - e) - 0.5f;
     // The exponent adjustments wrap as the library's integer arithmetic does.
-    const auto scale = [k](float4 v) { return from_bits((int4)((uint4)bits(v) + ((uint4)k << 23))); };
+    const auto scale = [k](V v) { return from_bits((I)((U)bits(v) + ((U)k << 23))); };
     // k <= -2 or k > 56.
-    const float4 wide_result = scale(1.0f - (e - xr)) - 1.0f;
-    float4 result = select(k == -1, minus_one_result, wide_result);
+    const V wide_result = scale(1.0f - (e - xr)) - 1.0f;
+    V result = select(k == -1, minus_one_result, wide_result);
     result = select(k == 0, unreduced_result, result);
-    const int4 middle = (k >= 2) & (k <= 56);
+    const I middle = (k >= 2) & (k <= 56);
     if (any(middle)) {
         // 2 <= k < 23: t = 1 - 2^-k, exact in float; 23 <= k <= 56.
-        const float4 two_to_minus_k = from_bits((int4)((uint4)(0x7f - k) << 23));
-        const float4 middle_result = scale((1.0f - two_to_minus_k) - (e - xr));
-        const float4 high_result = scale((xr - (e + two_to_minus_k)) + 1.0f);
+        const V two_to_minus_k = from_bits((I)((U)(0x7f - k) << 23));
+        const V middle_result = scale((1.0f - two_to_minus_k) - (e - xr));
+        const V high_result = scale((xr - (e + two_to_minus_k)) + 1.0f);
         result = select(middle, select(k < 23, middle_result, high_result), result);
     }
     // |x| < 2^-25: x itself.
@@ -134,26 +178,35 @@ LANES_INLINE float4 expm1_for_tanh(float4 x)
 
 }  // namespace detail
 
-LANES_INLINE float4 tanh4(float4 x)
+// tanhf lane by lane, for four lanes (tanh4) or, in functions built for
+// AVX2, eight.
+template <typename V>
+LANES_INLINE V tanh_lanes(V x)
 {
-    const int4 jx = bits(x);
-    const int4 ix = jx & 0x7fffffff;
-    const int4 sign = jx & int4{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
-    const int4 large = ix >= 0x3f800000;
-    const int4 saturated = ix >= 0x41b00000;  // |x| >= 22, inf, NaN
+    using I = ints_of<V>;
+    const I jx = bits(x);
+    const I ix = jx & 0x7fffffff;
+    const I sign = jx & INT32_MIN;
+    const I large = ix >= 0x3f800000;
+    const I saturated = ix >= 0x41b00000;  // |x| >= 22, inf, NaN
     // expm1 of 2|x| from |x| = 1 up, of -2|x| below; of 0 where its result
     // is not used, so that every lane's k is in range.
-    const float4 twice = 2.0f * from_bits(ix & ~saturated);
-    const float4 t = detail::expm1_for_tanh(from_bits(bits(twice) | (~large & INT32_MIN)));
-    const float4 quotient = select(large, splat(2.0f), -t) / (t + 2.0f);
-    float4 z = select(large, 1.0f - quotient, quotient);
-    z = select(saturated, splat(1.0f - 1.0e-30f), z);
+    const V twice = 2.0f * from_bits(ix & ~saturated);
+    const V t = detail::expm1_for_tanh(from_bits(bits(twice) | (~large & INT32_MIN)));
+    const V quotient = select(large, splat<V>(2.0f), -t) / (t + 2.0f);
+    V z = select(large, 1.0f - quotient, quotient);
+    z = select(saturated, splat<V>(1.0f - 1.0e-30f), z);
     // z is never NaN: the sign bit of x is the sign of the result.
-    float4 result = from_bits(bits(z) | sign);
+    V result = from_bits(bits(z) | sign);
     result = select(ix < 0x24000000, x * (1.0f + x), result);  // |x| < 2^-55, zeros
-    const int4 not_finite = ix >= 0x7f800000;
-    if (any(not_finite)) result = scalar_lanes(not_finite, x, result, tanhf);
+    const I not_finite = ix >= 0x7f800000;
+    if (any(not_finite)) scalar_lanes(not_finite, x, result, tanhf);
     return result;
+}
+
+LANES_INLINE float4 tanh4(float4 x)
+{
+    return tanh_lanes(x);
 }
 
 namespace detail {
@@ -183,7 +236,7 @@ LANES_INLINE float4 kernel_tan(float4 x, float4 y, int4 iy, bool any_minus_one)
         const float4 moved = (pio4 - ax) + (pio4lo - ay);
         x = select(big, moved, x);
         y = select(big, splat(0.0f), y);
-        big_tiny = big & (bits(fabs4(moved)) < 0x39000000);  // |x| < 2^-13
+        big_tiny = big & (bits(fabs_lanes(moved)) < 0x39000000);  // |x| < 2^-13
         big_near_pio4 = (sign * fiy) * (1.0f - (2.0f * fiy) * moved);
     }
 
@@ -215,7 +268,7 @@ LANES_INLINE float4 kernel_tan(float4 x, float4 y, int4 iy, bool any_minus_one)
     // |x| < 2^-13: x, or -1/x (1/|x| at 0).
     const int4 tiny = (ix < 0x39000000) & ~big;
     if (any(tiny)) {
-        const float4 minus_inverse = select(ix == 0, 1.0f / fabs4(x), -1.0f / x);
+        const float4 minus_inverse = select(ix == 0, 1.0f / fabs_lanes(x), -1.0f / x);
         result = select(tiny, select(iy == 1, x, minus_inverse), result);
     }
     return result;
@@ -253,14 +306,18 @@ LANES_INLINE float4 tan4(float4 x)
         const int4 iy = reduce ? 1 - ((quadrant & 1) << 1) : 1;
         result = detail::kernel_tan(select(reduce, hi, x), select(reduce, lo, splat(0.0f)), iy, any(iy != 1));
     }
-    if (any(to_library)) result = scalar_lanes(to_library, x, result, tanf);
+    if (any(to_library)) scalar_lanes(to_library, x, result, tanf);
     return result;
 }
 
-// Whether this machine's tanf and tanhf are the ones tan4 and tanh4 follow:
-// compared on a spread of arguments over every branch. Computed once, off
-// the audio thread.
-bool lane_math_matches_library();
+// What follows this machine's tanf and tanhf: compared on a spread of
+// arguments over every branch. Computed once, off the audio thread.
+enum available : int32_t {
+    scalar_calls = 0,  // neither: call the library
+    four_lanes = 1,    // tan4 and tanh4
+    eight_lanes = 2,   // and tanh_lanes on float8, in functions built for AVX2
+};
+available available_lanes();
 
 #undef LANES_INLINE
 

@@ -153,7 +153,7 @@ void mydsp::instanceConstants(int rate)
     knee_weight = 1.0f - knee_pole;
     attack_pole = expf(-1250.0f * inv_rate);
     release_pole = expf(-2.0f * inv_rate);
-    lane_math = lanes::lane_math_matches_library() ? 1 : 0;
+    lane_math = lanes::available_lanes();
     // Results for the old rate are no longer the results.
     caches = mydsp_caches::caches{};
     rest = mydsp_caches::rest{};

@@ -96,7 +96,7 @@ public:
     float knee_weight;       // 1 - knee_pole
     float attack_pole;       // level follower while rising, 0.8 ms
     float release_pole;      // level follower while falling, 0.5 s
-    int32_t lane_math;       // 1: the four-lane tan and tanh follow this machine's library
+    int32_t lane_math;       // lanes::available: which lane replicas follow this machine's library
 
     // Control cells read as they are.
     float ctrl_value_in;     // "Ctrl Value IN (Ctrl 1)", 0..127

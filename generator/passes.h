@@ -261,26 +261,62 @@ private:
     block::per_frame<stages::lowpass_coefficients, 4> lowpass_;
 };
 
-// Saturation of both channels, in place: two frames' four values at a time
-// (one frame alone costs less as two calls).
+// Saturation of both channels, in place, by lanes of V: two values a frame.
+template <typename V>
+inline __attribute__((always_inline)) void saturate_lanes(int n, const frame_controls* frames, stereo* signal)
+{
+    constexpr int per_vector = static_cast<int>(sizeof(V) / sizeof(stereo));
+    const auto drive = [frames](int i) {
+        const auto h = [&](int j) { return frames[i + j].smoothed[slot_hardness]; };
+        if constexpr (per_vector == 2)
+            return V{h(0), h(0), h(1), h(1)};
+        else
+            return V{h(0), h(0), h(1), h(1), h(2), h(2), h(3), h(3)};
+    };
+    int i = 0;
+    for (; i + per_vector <= n; i += per_vector) {
+        V x;
+        std::memcpy(&x, &signal[i], sizeof x);
+        const V y = lanes::tanh_lanes(drive(i) * x);
+        std::memcpy(&signal[i], &y, sizeof y);
+    }
+    if (i < n) {
+        // The last frames, with zeros in the lanes past them.
+        stereo rest[per_vector] = {};
+        frame_controls rest_frames[per_vector];
+        for (int j = 0; j < per_vector; ++j) rest_frames[j] = frames[std::min(i + j, n - 1)];
+        std::copy(signal + i, signal + n, rest);
+        saturate_lanes<V>(per_vector, rest_frames, rest);
+        std::copy(rest, rest + (n - i), signal + i);
+    }
+}
+
+#if defined(LANES_EIGHT)
+__attribute__((target("avx2"))) inline void saturate_eight_lanes(int n, const frame_controls* frames,
+                                                                  stereo* signal)
+{
+    saturate_lanes<lanes::float8>(n, frames, signal);
+}
+#endif
+
+// Four frames at a time where the processor has eight lanes, two where it
+// has four; one frame alone costs less as two calls.
 inline void saturate(const mydsp& g, int n, const frame_controls* frames, stereo* signal)
 {
-    if (g.lane_math == 0 || n == 1) {
+    if (g.lane_math == lanes::scalar_calls || n == 1) {
         for (int i = 0; i < n; ++i) {
             const float hardness = frames[i].smoothed[slot_hardness];
             signal[i] = stereo{stages::saturate(hardness, signal[i][0]), stages::saturate(hardness, signal[i][1])};
         }
         return;
     }
-    for (int i = 0; i < n; i += 2) {
-        const float h0 = frames[i].smoothed[slot_hardness];
-        const bool pair = i + 1 < n;
-        const float h1 = pair ? frames[i + 1].smoothed[slot_hardness] : 0.0f;
-        const stereo s1 = pair ? signal[i + 1] : stereo{0.0f, 0.0f};
-        const float4 v = lanes::tanh4(float4{h0, h0, h1, h1} * float4{signal[i][0], signal[i][1], s1[0], s1[1]});
-        signal[i] = stereo{v[0], v[1]};
-        if (pair) signal[i + 1] = stereo{v[2], v[3]};
+#if defined(LANES_EIGHT)
+    if (g.lane_math == lanes::eight_lanes && n >= 4) {
+        saturate_eight_lanes(n, frames, signal);
+        return;
     }
+#endif
+    saturate_lanes<float4>(n, frames, signal);
 }
 
 // Equaliser and compressor; stores the outputs. The follower levels come

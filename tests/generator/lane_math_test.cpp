@@ -107,7 +107,12 @@ TEST(LaneMathProbe, AcceptsTheLibraryTheLanesFollow)
 {
 #if defined(__GLIBC__) && defined(__x86_64__)
     if (std::strcmp(gnu_get_libc_version(), "2.36") != 0) GTEST_SKIP() << "the lanes follow glibc 2.36";
-    EXPECT_TRUE(lanes::lane_math_matches_library());
+    lanes::available expected = lanes::four_lanes;
+#if defined(LANES_EIGHT)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) expected = lanes::eight_lanes;
+#endif
+    EXPECT_EQ(lanes::available_lanes(), expected);
 #else
     GTEST_SKIP() << "the lanes follow glibc 2.36 on x86-64";
 #endif
