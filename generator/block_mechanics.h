@@ -103,26 +103,23 @@ public:
     template <typename Inputs, typename Compute>
     void fill(reused<Result, N>& cache, int n, bool same_inputs, Inputs inputs, Compute compute)
     {
+        distinct_[0] = cache.result;
+        const uint32_t* last = cache.valid ? cache.key : nullptr;
         int count = 0;
-        uint32_t last[N];
-        bool known = cache.valid;
-        std::copy(cache.key, cache.key + N, last);
         const int looked_at = same_inputs ? 1 : n;
         for (int i = 0; i < looked_at; ++i) {
             float row[N];
             inputs(i, row);
-            uint32_t now[N];
+            uint32_t* const now = keys_[count];
             for (int k = 0; k < N; ++k) now[k] = bits_of(row[k]);
-            if (!known || !std::equal(now, now + N, last)) {
+            if (last == nullptr || !std::equal(now, now + N, last)) {
                 std::copy(row, row + N, inputs_[count]);
-                std::copy(now, now + N, last);
-                known = true;
+                last = now;
                 ++count;
             }
             index_[i] = static_cast<uint8_t>(count);
         }
         if (same_inputs) std::fill(index_ + 1, index_ + n, index_[0]);
-        distinct_[0] = cache.result;
         if (count > 0) {
             compute(inputs_, count, distinct_ + 1);
             cache.result = distinct_[count];
@@ -135,7 +132,8 @@ public:
 
 private:
     float inputs_[chunk_frames][N];
-    Result distinct_[chunk_frames + 1];  // [0]: the cache's result
+    uint32_t keys_[chunk_frames + 1][N];  // their bits; [count] is scratch
+    Result distinct_[chunk_frames + 1];   // [0]: the cache's result
     uint8_t index_[chunk_frames];
 };
 

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "block_mechanics.h"
 #include "controls.h"
@@ -61,6 +63,44 @@ inline void tangents(const float* x, int count, float* out, bool lane_math)
     }
 }
 
+// The smoothed controls' cells and histories, by slot.
+constexpr float mydsp::*const smoothed_cells[] = {
+#define MYDSP_CELL(name) &mydsp::name,
+    MYDSP_SMOOTHED_CONTROLS(MYDSP_CELL)
+#undef MYDSP_CELL
+};
+constexpr float (mydsp::*const smoothed_histories[])[2] = {
+#define MYDSP_HISTORY(name) &mydsp::name##_s,
+    MYDSP_SMOOTHED_CONTROLS(MYDSP_HISTORY)
+#undef MYDSP_HISTORY
+};
+
+// f(index) for every index 0 ... Count - 1, the index a constant: every
+// member is reached directly, every vector built in registers.
+template <typename F, int... I>
+inline void for_each_index(F f, std::integer_sequence<int, I...>)
+{
+    (f(std::integral_constant<int, I>{}), ...);
+}
+
+template <int Count, typename F>
+inline void for_each_index(F f)
+{
+    for_each_index(f, std::make_integer_sequence<int, Count>{});
+}
+
+// The values of slots First ... First + 3 as one vector, 0 past the last.
+template <int First, typename Value>
+inline float4 gather_slots(Value value)
+{
+    float4 v{0.0f, 0.0f, 0.0f, 0.0f};
+    for_each_index<4>([&](auto j) {
+        constexpr int slot = First + decltype(j)::value;
+        if constexpr (slot < smoothed_count) v[decltype(j)::value] = value(std::integral_constant<int, slot>{});
+    });
+    return v;
+}
+
 // What stays the same in every frame of a chunk, because the state it comes
 // from was at a fixed point when the chunk began.
 struct steady {
@@ -78,21 +118,18 @@ public:
           pitch_target_(g.freq),
           inv_rate_(g.inv_rate)
     {
-        float targets[smoothed_vectors * 4] = {};
-#define MYDSP_TARGET(name) targets[slot_##name] = stages::smoothing_gain * g.name;
-        MYDSP_SMOOTHED_CONTROLS(MYDSP_TARGET)
-#undef MYDSP_TARGET
-        std::memcpy(targets_, targets, sizeof targets_);
+        for_each_index<smoothed_vectors>([&](auto v) {
+            targets_[v] = stages::smoothing_gain *
+                          gather_slots<4 * decltype(v)::value>([&](auto k) { return g.*smoothed_cells[k]; });
+        });
     }
 
     steady run(mydsp& g, int n, frame_controls* frames)
     {
         state s;
-        float values[smoothed_vectors * 4] = {};
-#define MYDSP_LOAD(name) values[slot_##name] = g.name##_s[1];
-        MYDSP_SMOOTHED_CONTROLS(MYDSP_LOAD)
-#undef MYDSP_LOAD
-        std::memcpy(s.smoothed, values, sizeof s.smoothed);
+        for_each_index<smoothed_vectors>([&](auto v) {
+            s.smoothed[v] = gather_slots<4 * decltype(v)::value>([&](auto k) { return (g.*smoothed_histories[k])[1]; });
+        });
         s.gate = g.gate_hist[1];
         s.pitch = g.pitch_s[1];
         s.env = g.env[1];
@@ -104,19 +141,15 @@ public:
         const state first = s;
         step(g, s, frames[0]);
         steady result;
-        result.corners = std::memcmp(first.smoothed, s.smoothed, sizeof s.smoothed) == 0 &&
-                         block::bits_of(first.pitch) == block::bits_of(s.pitch) &&
+        result.corners = same_smoothed(first, s) && block::bits_of(first.pitch) == block::bits_of(s.pitch) &&
                          block::bits_of(first.gate) == block::bits_of(s.gate);
-        result.everything = std::memcmp(&first, &s, sizeof s) == 0;
+        result.everything = result.corners && block::bits_of(first.env) == block::bits_of(s.env);
         if (result.everything)
             std::fill(frames + 1, frames + n, frames[0]);
         else
             for (int i = 1; i < n; ++i) step(g, s, frames[i]);
 
-        std::memcpy(values, s.smoothed, sizeof values);
-#define MYDSP_STORE(name) block::settle(g.name##_s, values[slot_##name]);
-        MYDSP_SMOOTHED_CONTROLS(MYDSP_STORE)
-#undef MYDSP_STORE
+        for_each_index<smoothed_count>([&](auto k) { block::settle(g.*smoothed_histories[k], s.smoothed[k / 4][k % 4]); });
         block::settle(g.gate_hist, s.gate);
         block::settle(g.pitch_s, s.pitch);
         block::settle(g.env, s.env);
@@ -129,8 +162,14 @@ private:
         float gate;  // the previous frame's
         float pitch;
         float env;
-        float padding = 0.0f;
     };
+
+    static bool same_smoothed(const state& a, const state& b)
+    {
+        lanes::int4 differ = lanes::bits(a.smoothed[0]) ^ lanes::bits(b.smoothed[0]);
+        for (int v = 1; v < smoothed_vectors; ++v) differ |= lanes::bits(a.smoothed[v]) ^ lanes::bits(b.smoothed[v]);
+        return !lanes::any(differ != 0);
+    }
 
     void step(mydsp& g, state& s, frame_controls& frame) const
     {
