@@ -77,10 +77,10 @@ constexpr int32_t rest_check_interval = 1024;
 
 bool rest_holds(const mydsp& g)
 {
+    if (g.rest.reached == 0) return false;
     uint32_t controls[16];
     control_bits(g, controls);
-    return g.rest.reached != 0 && std::memcmp(controls, g.rest.controls, sizeof controls) == 0 &&
-           float_mode() == g.rest.float_mode;
+    return std::memcmp(controls, g.rest.controls, sizeof controls) == 0 && float_mode() == g.rest.float_mode;
 }
 
 // After a block whose last frame was silent: renders one more frame on a

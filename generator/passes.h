@@ -89,16 +89,23 @@ inline void for_each_index(F f)
     for_each_index(f, std::make_integer_sequence<int, Count>{});
 }
 
-// The values of slots First ... First + 3 as one vector, 0 past the last.
+// The value of slot Slot, 0 past the last.
+template <int Slot, typename Value>
+inline float slot_value(Value value)
+{
+    if constexpr (Slot < smoothed_count)
+        return value(std::integral_constant<int, Slot>{});
+    else
+        return 0.0f;
+}
+
+// The values of slots First ... First + 3 as one vector, built from its four
+// values at once (lane by lane insertion costs more).
 template <int First, typename Value>
 inline float4 gather_slots(Value value)
 {
-    float4 v{0.0f, 0.0f, 0.0f, 0.0f};
-    for_each_index<4>([&](auto j) {
-        constexpr int slot = First + decltype(j)::value;
-        if constexpr (slot < smoothed_count) v[decltype(j)::value] = value(std::integral_constant<int, slot>{});
-    });
-    return v;
+    return float4{slot_value<First>(value), slot_value<First + 1>(value), slot_value<First + 2>(value),
+                  slot_value<First + 3>(value)};
 }
 
 // What stays the same in every frame of a chunk, because the state it comes
