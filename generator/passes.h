@@ -48,7 +48,7 @@ struct alignas(16) frame_controls {
 
 // tanf of count values, four at a time where the lanes follow the library;
 // one value alone costs less as one call.
-inline void tangents(const float* x, int count, float* out, bool lane_math)
+inline __attribute__((always_inline)) void tangents(const float* x, int count, float* out, bool lane_math)
 {
     if (!lane_math || count == 1) {
         for (int k = 0; k < count; ++k) out[k] = tanf(x[k]);
@@ -243,9 +243,8 @@ public:
         stages::quadrature car{g.car_cos[1], g.car_sin[1]};
         const float first_impulse = static_cast<float>(1 - g.started[1]);
         float mod_impulse = first_impulse, car_impulse = first_impulse;
-#define MYDSP_LOAD_SECTION(name) \
-    stereo name[2];              \
-    block::load(name, g.name##_l, g.name##_r);
+        filter_sections sections;
+#define MYDSP_LOAD_SECTION(name) block::load(sections.name, g.name##_l, g.name##_r);
         MYDSP_FILTER_SECTIONS(MYDSP_LOAD_SECTION)
 #undef MYDSP_LOAD_SECTION
 
@@ -258,27 +257,27 @@ public:
             const frame_controls& f = frames[i];
             return stages::carrier_step_argument(f.smoothed[slot_index], mod.s, f.sweep, pi_over_rate);
         };
-        float4 arguments = lanes::splat(0.0f);
-        for (int j = 0; j < std::min(4, n); ++j) arguments[j] = modulate(j);
-        for (int first = 0; first < n; first += 4) {
-            const int m = std::min(4, n - first);
-            float4 steps;
-            if (lane_math && m > 1)
-                steps = lanes::tan4(arguments);
-            else
-                for (int j = 0; j < m; ++j) steps[j] = tanf(arguments[j]);
-            const int ahead = std::min(4, n - first - 4);
-            for (int j = 0; j < m; ++j) {
-                if (j < ahead) arguments[j] = modulate(first + 4 + j);
-                const int i = first + j;
-                stages::rotate(car, steps[j], car_impulse);
-                car_impulse = 0.0f;
-                const stereo x = frames[i].amp * stereo{car.c, car.s};
-                signal[i] = stages::lowpass_step(lowpass_[i], stages::highpass_step(highpass_[i], x, hp1, hp2, hp3),
-                                                 lp1, lp2, lp3);
-#define MYDSP_ADVANCE_SECTION(name) block::advance(name);
-                MYDSP_FILTER_SECTIONS(MYDSP_ADVANCE_SECTION)
-#undef MYDSP_ADVANCE_SECTION
+        const auto carry = [&](int i, float step) {
+            signal[i] = carry_and_filter(car, car_impulse, step, frames[i].amp, highpass_[i], lowpass_[i], sections);
+        };
+        if (n == 1) {
+            // One frame: nothing to take together, no group to run ahead of.
+            carry(0, tanf(modulate(0)));
+        } else {
+            float4 arguments = lanes::splat(0.0f);
+            for (int j = 0; j < std::min(4, n); ++j) arguments[j] = modulate(j);
+            for (int first = 0; first < n; first += 4) {
+                const int m = std::min(4, n - first);
+                float4 steps;
+                if (lane_math && m > 1)
+                    steps = lanes::tan4(arguments);
+                else
+                    for (int j = 0; j < m; ++j) steps[j] = tanf(arguments[j]);
+                const int ahead = std::min(4, n - first - 4);
+                for (int j = 0; j < m; ++j) {
+                    if (j < ahead) arguments[j] = modulate(first + 4 + j);
+                    carry(first + j, steps[j]);
+                }
             }
         }
 
@@ -287,12 +286,36 @@ public:
         block::settle(g.mod_sin, mod.s);
         block::settle(g.car_cos, car.c);
         block::settle(g.car_sin, car.s);
-#define MYDSP_STORE_SECTION(name) block::store(name, g.name##_l, g.name##_r);
+#define MYDSP_STORE_SECTION(name) block::store(sections.name, g.name##_l, g.name##_r);
         MYDSP_FILTER_SECTIONS(MYDSP_STORE_SECTION)
 #undef MYDSP_STORE_SECTION
     }
 
 private:
+    // The filter sections' histories of both channels, as locals.
+    struct filter_sections {
+#define MYDSP_SECTION_LOCAL(name) stereo name[2];
+        MYDSP_FILTER_SECTIONS(MYDSP_SECTION_LOCAL)
+#undef MYDSP_SECTION_LOCAL
+    };
+
+    // The carrier turned by `step`, then both filters: one frame's signal.
+    static __attribute__((always_inline)) stereo carry_and_filter(stages::quadrature& car, float& impulse, float step,
+                                                                   float amp, const stages::highpass_coefficients& hp,
+                                                                   const stages::lowpass_coefficients& lp,
+                                                                   filter_sections& f)
+    {
+        stages::rotate(car, step, impulse);
+        impulse = 0.0f;
+        const stereo x = amp * stereo{car.c, car.s};
+        const stereo y =
+            stages::lowpass_step(lp, stages::highpass_step(hp, x, f.hp1, f.hp2, f.hp3), f.lp1, f.lp2, f.lp3);
+#define MYDSP_ADVANCE_SECTION(name) block::advance(f.name);
+        MYDSP_FILTER_SECTIONS(MYDSP_ADVANCE_SECTION)
+#undef MYDSP_ADVANCE_SECTION
+        return y;
+    }
+
     // Integrator gains for rows of (freq, tracking, q, pitch).
     static void cutoff_gains(const float (*in)[4], int count, float two_pi_over_rate, bool lane_math, float* gains)
     {
