@@ -245,7 +245,8 @@ void shell_benchmark(benchmark::State& state, int block)
 }
 
 // The polyphonic edition with eight voices holding `notes` notes, side by
-// side with the mono module holding one; both through processReplacing.
+// side with the mono module holding one; both through processReplacing, timed
+// from their second second on.
 void poly_benchmark(benchmark::State& state, int notes, int block)
 {
     TestHost poly(POLY_EDITION_PATH, host_at_rate<rate>);
@@ -269,6 +270,7 @@ void poly_benchmark(benchmark::State& state, int notes, int block)
     const Render sides[2] = {side(poly), side(mono)};
     double ns[2] = {0.0, 0.0};
     std::vector<float> left(1), right(1);
+    std::vector<float> warm_left(static_cast<size_t>(block)), warm_right(static_cast<size_t>(block));
     for (auto _ : state) {
         for (TestHost* host : {&poly, &mono}) {
             host->suspend();
@@ -276,6 +278,10 @@ void poly_benchmark(benchmark::State& state, int notes, int block)
         }
         poly.render(left, right, 1);  // the new polyphony in effect, every voice free
         poly.send(chord);
+        // A second first, untimed: the free voices' smoothers settle from
+        // their cleared state for about 10000 frames before those voices rest.
+        for (const Render& render : sides)
+            for (long frame = 0; frame < rate; frame += block) render(block, nullptr, warm_left.data(), warm_right.data());
         render_side_by_side(Scenario::held_note, block, sides, ns);
     }
     report(state, block, {"poly", "mono"}, ns);

@@ -31,16 +31,30 @@ constexpr float freq_init = 200.0f;
 constexpr float index_init = 36.46f;
 constexpr float ratio_init = 1.03f;
 
-// The bits of every control cell, in a fixed order.
-void control_bits(const mydsp& g, uint32_t (&bits)[16])
+// f(cell) for every control cell, in a fixed order.
+template <typename F>
+__attribute__((always_inline)) inline void for_each_control(const mydsp& g, F f)
+{
+    f(g.ctrl_value_in);
+    f(g.freq);
+    f(g.gate);
+#define MYDSP_VISIT(name) f(g.name);
+    MYDSP_SMOOTHED_CONTROLS(MYDSP_VISIT)
+#undef MYDSP_VISIT
+}
+
+void record_controls(const mydsp& g, uint32_t (&bits)[16])
 {
     int k = 0;
-    bits[k++] = block::bits_of(g.ctrl_value_in);
-    bits[k++] = block::bits_of(g.freq);
-    bits[k++] = block::bits_of(g.gate);
-#define MYDSP_BITS(name) bits[k++] = block::bits_of(g.name);
-    MYDSP_SMOOTHED_CONTROLS(MYDSP_BITS)
-#undef MYDSP_BITS
+    for_each_control(g, [&](float cell) { bits[k++] = block::bits_of(cell); });
+}
+
+bool same_controls(const mydsp& g, const uint32_t (&bits)[16])
+{
+    uint32_t differ = 0;
+    int k = 0;
+    for_each_control(g, [&](float cell) { differ |= block::bits_of(cell) ^ bits[k++]; });
+    return differ == 0;
 }
 
 // Flush-to-zero, denormals-are-zero and the rounding mode: what else decides
@@ -77,10 +91,7 @@ constexpr int32_t rest_check_interval = 1024;
 
 bool rest_holds(const mydsp& g)
 {
-    if (g.rest.reached == 0) return false;
-    uint32_t controls[16];
-    control_bits(g, controls);
-    return std::memcmp(controls, g.rest.controls, sizeof controls) == 0 && float_mode() == g.rest.float_mode;
+    return g.rest.reached != 0 && same_controls(g, g.rest.controls) && float_mode() == g.rest.float_mode;
 }
 
 // After a block whose last frame was silent: renders one more frame on a
@@ -96,7 +107,7 @@ void look_for_rest(mydsp& g, float last_left, float last_right)
     next.compute(1, nullptr, outputs);
     if (left != 0.0f || right != 0.0f || !same_histories(next, g)) return;
     g.rest.reached = 1;
-    control_bits(g, g.rest.controls);
+    record_controls(g, g.rest.controls);
     g.rest.float_mode = float_mode();
     g.rest.output[0] = left;
     g.rest.output[1] = right;
