@@ -3,8 +3,8 @@
 
 usage: summarise.py results.json
 
-Takes the median over the repetitions of every counter; the speed-up and the
-shell's overhead are medians of ratios measured within one repetition.
+Takes the median over the repetitions of every counter; the speed-up, the shell's
+overhead and poly / mono are medians of ratios measured within one repetition.
 """
 import json
 import statistics
@@ -27,28 +27,50 @@ def medians(path):
     return result
 
 
+BLOCKS = (1, 4, 16, 64, 256, 1024)
+SCENARIOS = ("held_note", "pattern", "automation")
+PASSES = ("controls", "tone", "saturation", "equaliser_compressor")
+
+
 def main(path):
     m = medians(path)
-    blocks = (32, 64, 256, 1024)
-    print("| scenario | block | straightforward ns/frame | compute ns/frame | "
-          "straightforward real-time factor | compute real-time factor | speed-up |")
+    print("| scenario | block | straightforward ns/frame | compute ns/frame | speed-up | "
+          "straightforward instances per core | compute instances per core |")
     print("|---|---:|---:|---:|---:|---:|---:|")
-    for scenario in ("held_note", "pattern", "automation"):
-        for block in blocks:
+    for scenario in SCENARIOS:
+        for block in BLOCKS:
             r = m.get(f"{scenario}/{block}")
             if r:
                 print(f"| {scenario} | {block} | {r['straightforward_ns_per_frame']:.1f} | "
-                      f"{r['compute_ns_per_frame']:.1f} | {r['straightforward_realtime_factor']:.0f} | "
-                      f"{r['compute_realtime_factor']:.0f} | {r['speedup']:.2f} |")
+                      f"{r['compute_ns_per_frame']:.1f} | {r['speedup']:.2f} | "
+                      f"{r['straightforward_instances_per_core']:.0f} | {r['compute_instances_per_core']:.0f} |")
+    print()
+    print("| passes at block 256 | " + " | ".join(PASSES) + " | all (ns/frame) |")
+    print("|---|" + "---:|" * (len(PASSES) + 1))
+    for scenario in SCENARIOS:
+        r = m.get(f"passes/{scenario}/256")
+        if r:
+            cells = " | ".join(f"{r[p + '_ns_per_frame']:.1f}" for p in PASSES)
+            print(f"| {scenario} | {cells} | {r['all_ns_per_frame']:.1f} |")
     print()
     print("| held note, block | processReplacing ns/frame | compute ns/frame | "
-          "processReplacing real-time factor | shell overhead |")
+          "processReplacing instances per core | shell overhead |")
     print("|---:|---:|---:|---:|---:|")
-    for block in blocks:
+    for block in BLOCKS:
         r = m.get(f"shell/{block}")
         if r:
             print(f"| {block} | {r['processReplacing_ns_per_frame']:.1f} | {r['compute_ns_per_frame']:.1f} | "
-                  f"{r['processReplacing_realtime_factor']:.0f} | {r['shell_overhead_percent']:+.2f} % |")
+                  f"{r['processReplacing_instances_per_core']:.0f} | {r['shell_overhead_percent']:+.2f} % |")
+    print()
+    print("| polyphonic, notes | block | poly ns/frame | mono ns/frame | poly / mono | "
+          "poly instances per core |")
+    print("|---:|---:|---:|---:|---:|---:|")
+    for notes in (1, 8):
+        for block in BLOCKS:
+            r = m.get(f"poly/{notes}/{block}")
+            if r:
+                print(f"| {notes} | {block} | {r['poly_ns_per_frame']:.1f} | {r['mono_ns_per_frame']:.1f} | "
+                      f"{r['poly_over_mono']:.2f} | {r['poly_instances_per_core']:.0f} |")
     memory = m.get("instance/memory/iterations:4")
     if memory:
         print()

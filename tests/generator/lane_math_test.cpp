@@ -62,24 +62,23 @@ const Range tanh_ranges[] = {
 
 class LaneMath : public testing::TestWithParam<bool> {};
 
+// Samples of every range through the lanes and through the library.
+template <size_t N, typename Lanes, typename Library>
+void expect_follows(const Range (&ranges)[N], Lanes lanes_call, Library library_call)
+{
+    for (const Range& range : ranges) EXPECT_EQ(first_mismatch(range, lanes_call, library_call, 40000), 0u) << range.name;
+}
+
 TEST_P(LaneMath, TanFollowsTheLibraryOnEveryBranch)
 {
     const DenormalMode mode(GetParam());
-    for (const Range& range : tan_ranges)
-        EXPECT_EQ(first_mismatch(range, [](float4 x) { return lanes::tan4(x); }, [](float v) { return tanf(v); },
-                                 40000),
-                  0u)
-            << range.name;
+    expect_follows(tan_ranges, [](float4 x) { return lanes::tan4(x); }, [](float v) { return tanf(v); });
 }
 
 TEST_P(LaneMath, TanhFollowsTheLibraryOnEveryBranch)
 {
     const DenormalMode mode(GetParam());
-    for (const Range& range : tanh_ranges)
-        EXPECT_EQ(first_mismatch(range, [](float4 x) { return lanes::tanh4(x); }, [](float v) { return tanhf(v); },
-                                 40000),
-                  0u)
-            << range.name;
+    expect_follows(tanh_ranges, [](float4 x) { return lanes::tanh4(x); }, [](float v) { return tanhf(v); });
 }
 
 TEST_P(LaneMath, SpecialValuesKeepTheLibrarysBits)
