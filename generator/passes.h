@@ -330,32 +330,41 @@ private:
     block::per_frame<stages::lowpass_coefficients, 4> lowpass_;
 };
 
+// The drive of frames i, i + 1 ... in the lanes of V, two lanes a frame;
+// frames past `last` repeat it. Always inlined, like everything the
+// eight-lane function calls: no vector crosses a call.
+template <typename V>
+inline __attribute__((always_inline)) V drive_lanes(const frame_controls* frames, int i, int last)
+{
+    const auto h = [frames, i, last](int j) { return frames[std::min(i + j, last)].smoothed[slot_hardness]; };
+    if constexpr (sizeof(V) == 2 * sizeof(stereo))
+        return V{h(0), h(0), h(1), h(1)};
+    else
+        return V{h(0), h(0), h(1), h(1), h(2), h(2), h(3), h(3)};
+}
+
+template <typename V>
+inline __attribute__((always_inline)) void saturate_vector(V drive, stereo* values)
+{
+    V x;
+    std::memcpy(&x, values, sizeof x);
+    const V y = lanes::tanh_lanes(drive * x);
+    std::memcpy(values, &y, sizeof y);
+}
+
 // Saturation of both channels, in place, by lanes of V: two values a frame.
 template <typename V>
 inline __attribute__((always_inline)) void saturate_lanes(int n, const frame_controls* frames, stereo* signal)
 {
     constexpr int per_vector = static_cast<int>(sizeof(V) / sizeof(stereo));
-    const auto drive = [frames](int i) {
-        const auto h = [&](int j) { return frames[i + j].smoothed[slot_hardness]; };
-        if constexpr (per_vector == 2)
-            return V{h(0), h(0), h(1), h(1)};
-        else
-            return V{h(0), h(0), h(1), h(1), h(2), h(2), h(3), h(3)};
-    };
     int i = 0;
-    for (; i + per_vector <= n; i += per_vector) {
-        V x;
-        std::memcpy(&x, &signal[i], sizeof x);
-        const V y = lanes::tanh_lanes(drive(i) * x);
-        std::memcpy(&signal[i], &y, sizeof y);
-    }
+    for (; i + per_vector <= n; i += per_vector)
+        saturate_vector(drive_lanes<V>(frames, i, i + per_vector - 1), &signal[i]);
     if (i < n) {
         // The last frames, with zeros in the lanes past them.
         stereo rest[per_vector] = {};
-        frame_controls rest_frames[per_vector];
-        for (int j = 0; j < per_vector; ++j) rest_frames[j] = frames[std::min(i + j, n - 1)];
         std::copy(signal + i, signal + n, rest);
-        saturate_lanes<V>(per_vector, rest_frames, rest);
+        saturate_vector(drive_lanes<V>(frames, i, n - 1), rest);
         std::copy(rest, rest + (n - i), signal + i);
     }
 }
