@@ -103,6 +103,22 @@ public:
     template <typename Inputs, typename Compute>
     void fill(reused<Result, N>& cache, int n, bool same_inputs, Inputs inputs, Compute compute)
     {
+        if (n == 1) {
+            // One frame: the cache's result, or the one row computed.
+            float row[N];
+            inputs(0, row);
+            uint32_t now[N];
+            for (int k = 0; k < N; ++k) now[k] = bits_of(row[k]);
+            if (!cache.valid || !std::equal(now, now + N, cache.key)) {
+                const float(*rows)[N] = &row;
+                compute(rows, 1, &cache.result);
+                std::copy(now, now + N, cache.key);
+                cache.valid = true;
+            }
+            distinct_[0] = cache.result;
+            index_[0] = 0;
+            return;
+        }
         distinct_[0] = cache.result;
         const uint32_t* last = cache.valid ? cache.key : nullptr;
         int count = 0;
