@@ -20,10 +20,12 @@ constexpr int chunk_frames = 64;
 using stereo = float __attribute__((vector_size(8)));
 
 // A history pair of the left and the right channel, as one stereo history.
+// Its [0], this frame's, is written before it is read: it starts as [1].
 template <size_t N>
 inline void load(stereo (&h)[N], const float (&left)[N], const float (&right)[N])
 {
-    for (size_t k = 0; k < N; ++k) h[k] = stereo{left[k], right[k]};
+    for (size_t k = 1; k < N; ++k) h[k] = stereo{left[k], right[k]};
+    h[0] = h[1];
 }
 
 template <size_t N>
