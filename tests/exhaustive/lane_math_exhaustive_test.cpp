@@ -1,5 +1,5 @@
 // Every one of the 2^32 floats through the lane replicas of tan and tanh,
-// four lanes and (where the processor has AVX2) eight, against
+// four lanes and (where the processor has AVX2) eight, each against
 // the C library's scalar functions, in the default mode and with
 // flush-to-zero and denormals-are-zero: the lanes are used only where they
 // give the library's bits, and a change of one constant shows here. Minutes
@@ -61,77 +61,103 @@ struct Tanh4 {
     __attribute__((always_inline)) lanes::float4 operator()(lanes::float4 x) const { return lanes::tanh4(x); }
 };
 
-void tan4_slice(uint64_t start, Outcome& outcome)
+void tan4_slice(uint64_t start, Outcome* outcomes)
 {
-    check_slice<lanes::float4>(start, outcome, Tan4{}, tanf);
+    check_slice<lanes::float4>(start, outcomes[0], Tan4{}, tanf);
 }
 
-void tanh4_slice(uint64_t start, Outcome& outcome)
+void tanh4_slice(uint64_t start, Outcome* outcomes)
 {
-    check_slice<lanes::float4>(start, outcome, Tanh4{}, tanhf);
+    check_slice<lanes::float4>(start, outcomes[0], Tanh4{}, tanhf);
 }
 
 #if defined(LANES_EIGHT)
-struct Tanh8 {
-    __attribute__((always_inline)) lanes::float8 operator()(lanes::float8 x) const { return lanes::tanh_lanes(x); }
-};
-
-__attribute__((target("avx2"))) void tanh8_slice(uint64_t start, Outcome& outcome)
+// Four lanes into outcomes[0] and eight into outcomes[1], against one
+// library call a float.
+__attribute__((target("avx2"))) void tanh4_and_8_slice(uint64_t start, Outcome* outcomes)
 {
-    check_slice<lanes::float8>(start, outcome, Tanh8{}, tanhf);
+    for (uint64_t b = start; b < start + slice; b += 8) {
+        lanes::float8 x;
+        for (int k = 0; k < 8; ++k) {
+            const uint32_t bits = static_cast<uint32_t>(b + static_cast<uint64_t>(k));
+            std::memcpy(&x[k], &bits, sizeof bits);
+        }
+        const lanes::float8 eight = lanes::tanh_lanes(x);
+        const float4 four[2] = {lanes::tanh4(float4{x[0], x[1], x[2], x[3]}),
+                                lanes::tanh4(float4{x[4], x[5], x[6], x[7]})};
+        for (int k = 0; k < 8; ++k) {
+            const float want = tanhf(x[k]);
+            const float got[2] = {four[k / 4][k % 4], eight[k]};
+            for (int w = 0; w < 2; ++w)
+                if (std::memcmp(&want, &got[w], sizeof want) != 0) {
+                    const uint32_t bits = static_cast<uint32_t>(b + static_cast<uint64_t>(k));
+                    Outcome& o = outcomes[w];
+                    if (o.mismatches++ == 0 || bits < o.first) o.first = bits;
+                }
+        }
+    }
 }
 #endif
 
-// Slices of the bit patterns, taken by the threads in turn.
-Outcome check_every_float(bool flush, void (*check)(uint64_t, Outcome&))
+// Slices of the bit patterns, taken by the threads in turn; `check` adds
+// to up to two outcomes.
+struct Outcomes {
+    Outcome of[2];
+};
+
+Outcomes check_every_float(bool flush, void (*check)(uint64_t, Outcome*))
 {
     constexpr uint64_t slices = (uint64_t{1} << 32) / slice;
     std::atomic<uint64_t> next{0};
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<Outcome> outcomes(threads);
+    std::vector<Outcomes> outcomes(threads);
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t)
         workers.emplace_back([&, t] {
             const DenormalMode mode(flush);
-            for (uint64_t s = next++; s < slices; s = next++) check(s * slice, outcomes[t]);
+            for (uint64_t s = next++; s < slices; s = next++) check(s * slice, outcomes[t].of);
         });
     for (std::thread& w : workers) w.join();
-    Outcome all;
-    for (const Outcome& o : outcomes) {
-        if (o.mismatches > 0 && (all.mismatches == 0 || o.first < all.first)) all.first = o.first;
-        all.mismatches += o.mismatches;
-    }
+    Outcomes all;
+    for (const Outcomes& thread_outcomes : outcomes)
+        for (int w = 0; w < 2; ++w) {
+            const Outcome& o = thread_outcomes.of[w];
+            Outcome& a = all.of[w];
+            if (o.mismatches > 0 && (a.mismatches == 0 || o.first < a.first)) a.first = o.first;
+            a.mismatches += o.mismatches;
+        }
     return all;
 }
 
-void expect_none(const Outcome& outcome)
+void expect_none(const Outcome& outcome, const char* what)
 {
     float first;
     std::memcpy(&first, &outcome.first, sizeof first);
-    EXPECT_EQ(outcome.mismatches, 0u) << "first at bits 0x" << std::hex << outcome.first << " (" << first << ")";
+    EXPECT_EQ(outcome.mismatches, 0u) << what << ": first at bits 0x" << std::hex << outcome.first << " ("
+                                      << first << ")";
 }
 
 class EveryFloat : public testing::TestWithParam<bool> {};
 
 TEST_P(EveryFloat, Tan)
 {
-    expect_none(check_every_float(GetParam(), tan4_slice));
+    expect_none(check_every_float(GetParam(), tan4_slice).of[0], "four lanes");
 }
 
+// Four lanes, and eight where the processor has AVX2, in one sweep.
 TEST_P(EveryFloat, Tanh)
-{
-    expect_none(check_every_float(GetParam(), tanh4_slice));
-}
-
-TEST_P(EveryFloat, TanhInEightLanes)
 {
 #if defined(LANES_EIGHT)
     __builtin_cpu_init();
-    if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 on this processor";
-    expect_none(check_every_float(GetParam(), tanh8_slice));
-#else
-    GTEST_SKIP() << "eight lanes are built by GCC for x86-64";
+    if (__builtin_cpu_supports("avx2")) {
+        const Outcomes outcomes = check_every_float(GetParam(), tanh4_and_8_slice);
+        expect_none(outcomes.of[0], "four lanes");
+        expect_none(outcomes.of[1], "eight lanes");
+        return;
+    }
+    std::printf("no AVX2 on this processor: four lanes only\n");
 #endif
+    expect_none(check_every_float(GetParam(), tanh4_slice).of[0], "four lanes");
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, EveryFloat, testing::Bool(),
