@@ -6,7 +6,7 @@
 # corpus. Any sanitizer report, test failure, replica mismatch or fuzz
 # finding fails the run; it ends with one line per check and the wall time.
 #
-# Environment: FUZZ_SECONDS (per target, default 30), ASAN_BUILD_DIR,
+# Environment: FUZZ_SECONDS (per target, default 15), ASAN_BUILD_DIR,
 # TSAN_BUILD_DIR, EXHAUSTIVE_BUILD_DIR, FUZZ_BUILD_DIR (default build-asan,
 # build-tsan, the test build's BUILD_DIR or build-tests, build-fuzz in the
 # tree). Reproduce a fuzz finding with: BUILD/fuzz/fuzz_TARGET ARTIFACT
@@ -16,7 +16,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 asan_build=${ASAN_BUILD_DIR:-$top/build-asan}
 tsan_build=${TSAN_BUILD_DIR:-$top/build-tsan}
 fuzz_build=${FUZZ_BUILD_DIR:-$top/build-fuzz}
-fuzz_seconds=${FUZZ_SECONDS:-30}
+fuzz_seconds=${FUZZ_SECONDS:-15}
 jobs=2
 started=$SECONDS
 

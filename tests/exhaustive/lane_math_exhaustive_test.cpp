@@ -66,6 +66,16 @@ void tan4_slice(uint64_t start, Outcome* outcomes)
     check_slice<lanes::float4>(start, outcomes[0], Tan4{}, tanf);
 }
 
+// From |x| = 120 up the lanes are the library's own call, chosen by integer
+// compares that no floating-point mode changes: one mode's sweep covers
+// them, and they are most of the sweep's time.
+void tan4_slice_below_library(uint64_t start, Outcome* outcomes)
+{
+    constexpr uint32_t library_from = 0x42f00000;  // 120
+    if ((static_cast<uint32_t>(start) & 0x7fffffffu) >= library_from) return;
+    tan4_slice(start, outcomes);
+}
+
 void tanh4_slice(uint64_t start, Outcome* outcomes)
 {
     check_slice<lanes::float4>(start, outcomes[0], Tanh4{}, tanhf);
@@ -141,7 +151,8 @@ class EveryFloat : public testing::TestWithParam<bool> {};
 
 TEST_P(EveryFloat, Tan)
 {
-    expect_none(check_every_float(GetParam(), tan4_slice).of[0], "four lanes");
+    const bool flush = GetParam();
+    expect_none(check_every_float(flush, flush ? tan4_slice_below_library : tan4_slice).of[0], "four lanes");
 }
 
 // Four lanes, and eight where the processor has AVX2, in one sweep.
