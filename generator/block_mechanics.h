@@ -88,8 +88,6 @@ struct reused {
         }
         return result;
     }
-
-    void forget() { valid = false; }
 };
 
 // The results of a pure function for each frame of a chunk, computed only
@@ -137,7 +135,7 @@ public:
             }
             index_[i] = static_cast<uint8_t>(count);
         }
-        if (same_inputs && n > 1) std::fill(index_ + 1, index_ + n, index_[0]);
+        if (same_inputs) std::fill(index_ + 1, index_ + n, index_[0]);
         if (count > 0) {
             compute(inputs_, count, distinct_ + 1);
             cache.result = distinct_[count];
