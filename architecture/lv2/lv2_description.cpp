@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "instrument.h"
+#include "lv2_plugin_uri.h"
 #include "lv2_port_layout.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <lv2/core/lv2.h>
 
 #include "lv2_instance.h"
+#include "lv2_plugin_uri.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "lv2_port_layout.h"
 
-#include <cctype>
 #include <string>
 
 #include "instrument.h"
@@ -32,17 +31,4 @@ Lv2PortLayout::Lv2PortLayout(const Instrument& instrument)
       midi_input(first_audio_output + audio_outputs),
       count(midi_input + 1)
 {
-}
-
-const char* lv2_plugin_uri()
-{
-    // The name with every character a URN does not take as it is made "_":
-    // "Morvandel_42qx Poly" -> urn:orvek:Morvandel_42qx_Poly.
-    static const std::string uri = [] {
-        std::string name = Instrument::name();
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.') c = '_';
-        return "urn:orvek:" + name;
-    }();
-    return uri.c_str();
 }

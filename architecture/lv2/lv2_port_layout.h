@@ -26,6 +26,3 @@ struct Lv2PortLayout {
 
     explicit Lv2PortLayout(const Instrument& instrument);
 };
-
-// The plug-in's URI, from the generator's name; stable across versions.
-const char* lv2_plugin_uri();
