@@ -1,6 +1,7 @@
 // Writes the LV2 bundle's Turtle files at build time, from the instrument
-// the binary is built from:
+// the binary is built from, or only checks that the plug-in can be built:
 //   orvek-lv2-bundle BUNDLE_DIR BINARY_FILE_NAME
+//   orvek-lv2-bundle --check
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -24,8 +25,9 @@ bool write_file(const std::string& path, const std::string& text)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "--check") return 0;
     if (argc != 3) {
-        std::fprintf(stderr, "usage: orvek-lv2-bundle BUNDLE_DIR BINARY_FILE_NAME\n");
+        std::fprintf(stderr, "usage: orvek-lv2-bundle BUNDLE_DIR BINARY_FILE_NAME | --check\n");
         return 2;
     }
     const std::string dir = argv[1];

@@ -1,0 +1,156 @@
+# orvek_add_plugin: a generator written against dsp.h, ui.h and meta.h made
+# into a VST 2.4 module and an LV2 bundle. The same in this source tree and
+# from an installed kit (find_package(Orvek)):
+#
+#   orvek_add_plugin(NAME
+#     CLASS class                 the generator class
+#     HEADER header               its declaration, found through INCLUDE_DIRS
+#     [INCLUDE_DIRS dir...]
+#     [SOURCES file...]           the generator's own sources
+#     [LINK_LIBRARIES lib...]     libraries the generator needs
+#     [FORMATS VST2 LV2]          both by default
+#     [URI uri]                   the LV2 URI; otherwise one from the generator's "name"
+#     [LV2_BUNDLE_DIR dir]        where NAME.lv2/ is made; the current build folder by default
+#     [NO_INSTALL])               built only, never installed
+#
+# Targets: NAME (the module NAME.so) and NAME_lv2 (the bundle NAME.lv2/).
+# The description is checked when the plug-in is built: one the formats
+# cannot carry stops the build with a message naming the control.
+include_guard(GLOBAL)
+
+# Where the per-plug-in sources and link maps are: this source tree's
+# architecture/ folder, or the installed kit's data folder.
+if(NOT ORVEK_KIT_DIR)
+  message(FATAL_ERROR "ORVEK_KIT_DIR must name the kit's folder before OrvekPlugin.cmake is included")
+endif()
+set_property(GLOBAL PROPERTY ORVEK_KIT_DIR "${ORVEK_KIT_DIR}")
+
+# Install folders under the prefix (or absolute). Linux hosts look for VST 2
+# modules in PREFIX/lib/vst (per user ~/.vst) and for LV2 bundles in
+# PREFIX/lib/lv2 (per user ~/.lv2).
+set(ORVEK_VST_DIR lib/vst CACHE STRING "Install folder of VST modules, under the prefix or absolute")
+set(ORVEK_LV2_DIR lib/lv2 CACHE STRING "Install folder of LV2 bundles, under the prefix or absolute")
+
+# Binds the generator class `class` declared in `header` into `target`, with
+# the LV2 URI `uri` ("" for one made from the generator's name).
+function(orvek_bind_plugin target header class uri)
+  get_property(kit GLOBAL PROPERTY ORVEK_KIT_DIR)
+  target_sources(${target} PRIVATE ${kit}/kit/plugin_binding.cpp)
+  target_compile_definitions(${target} PRIVATE "ORVEK_GENERATOR_HEADER=\"${header}\""
+    "ORVEK_GENERATOR_CLASS=${class}" "ORVEK_LV2_URI=\"${uri}\"")
+  # The generator's output is reproducible to the bit in every format.
+  target_link_libraries(${target} PRIVATE Orvek::strict_float)
+endfunction()
+
+# Binds into `target` (a test of the layer) the generator class named after
+# the header's stem, or `class` when given after it.
+function(orvek_bind_generator target header)
+  set(class mydsp)
+  if(ARGC GREATER 2)
+    set(class ${ARGV2})
+  endif()
+  orvek_bind_plugin(${target} ${header} ${class} "")
+endfunction()
+
+# What a module's link takes: its link map (only the format's entry points
+# are exported) and no symbol left undefined.
+function(orvek_link_as_plugin target map)
+  get_property(kit GLOBAL PROPERTY ORVEK_KIT_DIR)
+  set_target_properties(${target} PROPERTIES PREFIX "" LINK_DEPENDS ${kit}/${map}
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${kit}/${map}" "LINKER:--no-undefined")
+endfunction()
+
+function(orvek_add_plugin name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "NO_INSTALL" "CLASS;HEADER;URI;LV2_BUNDLE_DIR"
+    "INCLUDE_DIRS;SOURCES;LINK_LIBRARIES;FORMATS")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "orvek_add_plugin(${name}): unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT name MATCHES "^[A-Za-z_][A-Za-z0-9_.+-]*$")
+    message(FATAL_ERROR "orvek_add_plugin(${name}): the name must be a file name of letters, digits and _.+-")
+  endif()
+  if(NOT arg_CLASS MATCHES "^[A-Za-z_][A-Za-z0-9_:]*$")
+    message(FATAL_ERROR "orvek_add_plugin(${name}): CLASS must name the generator class (got \"${arg_CLASS}\")")
+  endif()
+  if(NOT arg_HEADER OR arg_HEADER MATCHES "[\"\\\\]")
+    message(FATAL_ERROR "orvek_add_plugin(${name}): HEADER must name the header that declares ${arg_CLASS}")
+  endif()
+  # A URI as LV2 hosts read it: a scheme, then no space, quote or angle bracket.
+  if(DEFINED arg_URI AND NOT arg_URI MATCHES "^[A-Za-z][A-Za-z0-9+.-]*:[^] \t\"\\\\<>{}|^`]+$")
+    message(FATAL_ERROR "orvek_add_plugin(${name}): URI \"${arg_URI}\" is not a URI (scheme:rest, no spaces or quotes)")
+  endif()
+  if(NOT arg_FORMATS)
+    set(arg_FORMATS VST2 LV2)
+  endif()
+  foreach(format ${arg_FORMATS})
+    if(NOT format MATCHES "^(VST2|LV2)$")
+      message(FATAL_ERROR "orvek_add_plugin(${name}): unknown format ${format} (VST2 or LV2)")
+    endif()
+  endforeach()
+  if(NOT arg_LV2_BUNDLE_DIR)
+    set(arg_LV2_BUNDLE_DIR ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+
+  # The generator, compiled once for every binary of the plug-in.
+  set(generator ${name}_generator)
+  if(arg_SOURCES)
+    add_library(${generator} STATIC ${arg_SOURCES})
+    set_target_properties(${generator} PROPERTIES POSITION_INDEPENDENT_CODE ON
+      CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    target_include_directories(${generator} PUBLIC ${arg_INCLUDE_DIRS})
+    target_link_libraries(${generator} PUBLIC Orvek::generator ${arg_LINK_LIBRARIES} PRIVATE Orvek::strict_float)
+  else()
+    add_library(${generator} INTERFACE)
+    target_include_directories(${generator} INTERFACE ${arg_INCLUDE_DIRS})
+    target_link_libraries(${generator} INTERFACE Orvek::generator ${arg_LINK_LIBRARIES})
+  endif()
+
+  # The program that checks the description and writes the LV2 Turtle files,
+  # run at build time: nothing is linked from a description it refuses.
+  set(describer ${name}_describe)
+  add_executable(${describer})
+  orvek_bind_plugin(${describer} ${arg_HEADER} ${arg_CLASS} "${arg_URI}")
+  target_link_libraries(${describer} PRIVATE Orvek::lv2_bundle_writer ${generator})
+  set(checked ${CMAKE_CURRENT_BINARY_DIR}/${name}.description-checked)
+  add_custom_command(OUTPUT ${checked}
+    COMMAND $<TARGET_FILE:${describer}> --check
+    COMMAND ${CMAKE_COMMAND} -E touch ${checked}
+    DEPENDS ${describer}
+    COMMENT "Checking the description of ${name}")
+  add_custom_target(${name}_check DEPENDS ${checked})
+
+  if(VST2 IN_LIST arg_FORMATS)
+    add_library(${name} MODULE)
+    orvek_bind_plugin(${name} ${arg_HEADER} ${arg_CLASS} "${arg_URI}")
+    target_link_libraries(${name} PRIVATE Orvek::vst_entry ${generator})
+    set_target_properties(${name} PROPERTIES OUTPUT_NAME ${name})
+    orvek_link_as_plugin(${name} vst_shell/module.map)
+    add_dependencies(${name} ${name}_check)
+    if(NOT arg_NO_INSTALL)
+      install(TARGETS ${name} LIBRARY DESTINATION ${ORVEK_VST_DIR})
+    endif()
+  endif()
+
+  if(LV2 IN_LIST arg_FORMATS)
+    set(bundle ${arg_LV2_BUNDLE_DIR}/${name}.lv2)
+    add_library(${name}_lv2 MODULE)
+    orvek_bind_plugin(${name}_lv2 ${arg_HEADER} ${arg_CLASS} "${arg_URI}")
+    target_link_libraries(${name}_lv2 PRIVATE Orvek::lv2_entry ${generator})
+    set_target_properties(${name}_lv2 PROPERTIES OUTPUT_NAME ${name} LIBRARY_OUTPUT_DIRECTORY ${bundle})
+    orvek_link_as_plugin(${name}_lv2 lv2/lv2.map)
+    # The Turtle files come from the same generator as the binary, so the
+    # description cannot drift from it.
+    add_custom_command(OUTPUT ${bundle}/manifest.ttl ${bundle}/${name}.ttl
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${bundle}
+      COMMAND $<TARGET_FILE:${describer}> ${bundle} ${name}.so
+      DEPENDS ${describer}
+      COMMENT "Describing ${name}.lv2")
+    add_custom_target(${name}_lv2_description DEPENDS ${bundle}/manifest.ttl ${bundle}/${name}.ttl)
+    add_dependencies(${name}_lv2 ${name}_check ${name}_lv2_description)
+    if(NOT arg_NO_INSTALL)
+      install(TARGETS ${name}_lv2 LIBRARY DESTINATION ${ORVEK_LV2_DIR}/${name}.lv2)
+      install(FILES ${bundle}/manifest.ttl ${bundle}/${name}.ttl DESTINATION ${ORVEK_LV2_DIR}/${name}.lv2)
+    endif()
+  endif()
+endfunction()
