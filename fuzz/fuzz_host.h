@@ -8,9 +8,6 @@
 // Every host buffer is a heap block of exactly the size the host promises,
 // so the sanitizer sees any access past it.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -25,6 +22,7 @@
 
 #include "fuzz_input.h"
 #include "test_host.h"
+#include "tuning_home.h"
 #include "voice_invariants.h"
 #include "vst_event_list.h"
 #include "vst_interface.h"
@@ -223,16 +221,6 @@ inline void play_chord(Host& host)
 // Call once, from LLVMFuzzerInitialize.
 inline void make_tuning_directory()
 {
-    static char root[] = "/tmp/orvek-fuzz-tunings-XXXXXX";
-    if (!mkdtemp(root)) fault("no temporary directory");
-    static const std::string dir = std::string(root) + "/tuning";
-    mkdir(dir.c_str(), 0700);
-    static const char* const names[] = {"cents.syx", "fine.syx", "wide.syx"};
-
-    // 1-byte form, real-time, every channel, +10 cents.
-    std::vector<unsigned char> cents = {0xF0, 0x7F, 0x00, 0x08, 0x08, 0x03, 0x7F, 0x7F};
-    cents.insert(cents.end(), 12, 0x4A);
-    cents.push_back(0xF7);
     // 2-byte form, non-real-time, channel 0, a different offset per pitch class.
     std::vector<unsigned char> fine = {0xF0, 0x7E, 0x10, 0x08, 0x09, 0x00, 0x00, 0x01};
     for (unsigned char i = 0; i < 12; ++i) {
@@ -245,20 +233,8 @@ inline void make_tuning_directory()
     for (int i = 0; i < 12; ++i) wide.push_back(i % 2 ? 0x00 : 0x7F);
     wide.push_back(0xF7);
 
-    const std::vector<unsigned char>* contents[] = {&cents, &fine, &wide};
-    for (int i = 0; i < 3; ++i) {
-        const std::string path = dir + "/" + names[i];
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file || std::fwrite(contents[i]->data(), 1, contents[i]->size(), file) != contents[i]->size())
-            fault("cannot write %s", path.c_str());
-        std::fclose(file);
-    }
-    setenv("ORVEK_HOME", root, 1);
-    std::atexit([] {
-        for (const char* name : names) unlink((dir + "/" + name).c_str());
-        rmdir(dir.c_str());
-        rmdir(root);
-    });
+    // 1-byte form, real-time, every channel, +10 cents.
+    static const TuningHome home({{"cents", octave_tuning_message(10)}, {"fine", fine}, {"wide", wide}});
 }
 
 }  // namespace fuzz

@@ -13,6 +13,7 @@
 
 #include "engine.h"
 #include "fuzz_input.h"
+#include "temporary_folder.h"
 #include "tuning.h"
 #include "voice_invariants.h"
 
@@ -84,16 +85,12 @@ void check_engine(const VSTPlugin& engine)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvek-fuzz-files-XXXXXX";
-    std::vector<char> writable(pattern.begin(), pattern.end());
-    writable.push_back('\0');
-    if (!mkdtemp(writable.data())) fuzz::fault("no temporary directory");
-    scratch = writable.data();
+    // Removed at exit with whatever the last input left in it.
+    static const TemporaryFolder folder("orvek-fuzz-files");
+    scratch = folder.path().string();
     // The engine's own tuning collection: an empty directory, not the user's.
     setenv("ORVEK_HOME", scratch.c_str(), 1);
     unsetenv("HOME");
-    std::atexit([] { rmdir(scratch.c_str()); });
     return 0;
 }
 

@@ -6,12 +6,20 @@
 # headers.
 BUILD_PACKAGES=(g++ cmake make pkg-config libboost-dev libsndfile1-dev libsmf-dev libcairo2-dev lv2-dev
   liblilv-dev libebur128-dev nlohmann-json3-dev)
-# sord_validate and lv2info check the LV2 edition.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev lilv-utils sordi)
+# sord_validate and lv2info check the LV2 edition; lv2file runs the example
+# effect over a sound file.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev lilv-utils sordi lv2file)
 # clang with its sanitizer and libFuzzer runtimes, for the fuzz targets.
 RELIABILITY_PACKAGES=(clang libclang-rt-14-dev)
 # The workstation the Ardour test drives; the test is skipped without it.
 WORKSTATION_PACKAGES=(ardour)
+# The Debian packages' build (scripts/build-packages.sh): the build itself
+# (BUILD_PACKAGES less g++ and make, which build-essential brings, are the
+# Build-Depends of debian/control) and lintian's check of the packages.
+PACKAGING_PACKAGES=(build-essential debhelper dpkg-dev lintian)
+# lv2ls and lv2info, for the check of the installed packages
+# (scripts/check-packages.sh).
+PACKAGE_CHECK_PACKAGES=(lilv-utils)
 
 fail() {
   echo "error: $*" >&2

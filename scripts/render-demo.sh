@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the plug-in module and the command-line host, and renders a short
-# demo through them: a pattern of notes played by the "gate" and "freq"
-# parameters, with controller 1 from a MIDI file, to a WAV file and its PNG
-# picture beside it.
+# Builds both editions in both formats, the example effect and the
+# command-line host, and renders a short demo through the VST module: a
+# pattern of notes played by the "gate" and "freq" parameters, with
+# controller 1 from a MIDI file, to a WAV file and its PNG picture beside it.
 # Usage: scripts/render-demo.sh [OUTPUT.wav]
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,9 +15,9 @@ esac
 build=${BUILD_DIR:-$top/build}
 
 "$top/scripts/install-deps.sh" "${BUILD_PACKAGES[@]}" || fail "missing build packages"
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DORVEK_BUILD_TESTS=OFF >/dev/null \
-  || fail "configuring the build failed"
-cmake --build "$build" -j"$(nproc)" --target Morvandel_42qx orvek-render || fail "building failed"
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DORVEK_BUILD_TESTS=OFF -DORVEK_BUILD_BENCHMARKS=OFF \
+  >/dev/null || fail "configuring the build failed"
+cmake --build "$build" -j"$(nproc)" || fail "building failed"
 
 # Eight notes of 0.35 s, one every 0.5 s; each sets its frequency, then opens the gate.
 notes=(220 330 262 392 220 294 440 330)

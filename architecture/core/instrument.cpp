@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "description_check.h"
 #include "engine.h"
+#include "generator_factory.h"
 #include "host_text.h"
 
 Instrument::Instrument(double rate)
@@ -24,6 +26,12 @@ const char* Instrument::vendor() { return VSTPlugin::meta_get("author", ""); }
 const char* Instrument::product() { return VSTPlugin::meta_get("description", ""); }
 const char* Instrument::version() { return VSTPlugin::meta_get("version", "0.0"); }
 const char* Instrument::licence() { return VSTPlugin::meta_get("license", ""); }
+
+std::vector<std::string> Instrument::description_problems()
+{
+    const std::unique_ptr<dsp> generator(make_generator());
+    return ::description_problems(*generator);
+}
 
 int Instrument::num_inputs() const { return engine->dsp[0]->getNumInputs(); }
 int Instrument::num_outputs() const { return engine->dsp[0]->getNumOutputs(); }

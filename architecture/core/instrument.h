@@ -48,11 +48,18 @@ public:
     static const char* product();
     static const char* version();
     static const char* licence();
+    // [main-thread] What in the generator's description the plug-in
+    // formats cannot carry, one line per problem ("Name: control "Label":
+    // problem"); empty when a plug-in can be built from it. Makes no
+    // instance: it runs before one can be made safely.
+    static std::vector<std::string> description_problems();
 
     // [any-thread]
     int num_inputs() const;
     int num_outputs() const;
     bool has_voices() const;
+    // An effect: audio inputs and no voices. Otherwise an instrument.
+    bool is_effect() const { return num_inputs() > 0 && !has_voices(); }
     int parameter_count() const { return static_cast<int>(parameters.size()); }
     // The generator's controls: parameters 0 .. control_parameter_count()-1.
     int control_parameter_count() const { return control_count; }
@@ -61,8 +68,9 @@ public:
     const ParameterInfo& parameter(int index) const { return parameters[static_cast<size_t>(index)]; }
 
     // [any-thread] one atomic store, picked up at the next block. Values
-    // that are not numbers change nothing; indices that are not parameters
-    // change nothing (and text answers false).
+    // that are not numbers change nothing; indices that are not parameters,
+    // and output controls (which only the generator writes), change nothing
+    // (and text answers false).
     void set_normalised(int index, float x);
     // A decimal number as typed: quantised to the control's steps and limited
     // to its range. A null text answers true and changes nothing.
@@ -107,8 +115,10 @@ public:
     void receive_sysex(const unsigned char* data, int size);
     // The one diagnostic line, for an event of a type no front end knows.
     void report_unknown_event(int type) const;
-    // Renders frames (a negative count renders nothing); answers whether the
-    // host must re-read the parameters.
+    // Renders frames (a negative count renders nothing) from one buffer per
+    // audio input into one per output; answers whether the host must re-read
+    // the parameters. A null input list or input reads as silence; an input
+    // may share its memory with an output.
     bool process(int frames, float** inputs, float** outputs);
 
     // [any-thread] The engine, for tests and fuzz targets that check its
@@ -118,6 +128,7 @@ public:
 private:
     // Parameter kinds of the index space.
     bool is_control(int index) const { return index >= 0 && index < control_count; }
+    bool is_output(int index) const { return is_control(index) && parameters[static_cast<size_t>(index)].output; }
     bool is_polyphony(int index) const;
     bool is_tuning(int index) const;
     void build_parameter_list();

@@ -90,7 +90,8 @@ float Instrument::normalised(int index) const
 
 void Instrument::set_normalised(int index, float x)
 {
-    if (!std::isfinite(x)) return;  // never let NaN or infinity reach the generator
+    // Never let NaN or infinity reach the generator; an output is only read.
+    if (!std::isfinite(x) || is_output(index)) return;
     if (is_control(index)) {
         const float v = control_value_from_normalised(range_of(control_element(engine.get(), index)), x);
         if (std::isfinite(v)) store_cell(engine->ports[index], v);
@@ -105,6 +106,7 @@ void Instrument::set_normalised(int index, float x)
 bool Instrument::set_from_text(int index, const char* text)
 {
     if (!text) return true;
+    if (is_output(index)) return false;
     if (is_control(index)) {
         float v;
         if (!control_value_from_text(range_of(control_element(engine.get(), index)), text, &v)) return false;
@@ -124,6 +126,7 @@ bool Instrument::set_from_text(int index, const char* text)
 
 bool Instrument::set_value(int index, double value)
 {
+    if (is_output(index)) return false;
     if (is_control(index)) {
         float v;
         if (!control_value_from_typed(range_of(control_element(engine.get(), index)), value, &v)) return false;

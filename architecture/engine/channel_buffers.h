@@ -26,6 +26,15 @@ public:
         for (int c = 0; c < channels; ++c) buffers[c] = static_cast<float*>(std::calloc(frames, sizeof(float)));
     }
 
+    // Each buffer holds `frames` samples, its first ones kept; a null entry
+    // means out of memory (callers check).
+    void grow(size_t frames)
+    {
+        for (int c = 0; c < count; ++c)
+            buffers[c] = static_cast<float*>(std::realloc(buffers[c], frames * sizeof(float)));
+    }
+
+    int channels() const { return count; }
     operator float**() const { return buffers; }
 
 private:

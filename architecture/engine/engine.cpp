@@ -74,8 +74,8 @@ VSTPlugin::VSTPlugin(int voice_limit_arg, int srate_arg)
     allocate_tables(ui[0]->port_count);
     scan_elements();
 
+    const int n = dsp[0]->getNumInputs();
     if (voice_limit >= 1) {
-        const int n = dsp[0]->getNumInputs();
         const int m = dsp[0]->getNumOutputs();
         outbuf_len = 512;
         outbuf.allocate(m, outbuf_len);
@@ -84,6 +84,13 @@ VSTPlugin::VSTPlugin(int voice_limit_arg, int srate_arg)
         inbuf.allocate(n, 1);
         ORVEK_CHECK(n == 0 || inbuf);
         for (int i = 0; i < n; ++i) ORVEK_CHECK(inbuf[i]);
+    }
+    if (n > 0) {
+        input_copies_len = 512;
+        input_copies.allocate(n, input_copies_len);
+        block_inputs.allocate(static_cast<size_t>(n));
+        ORVEK_CHECK(input_copies && block_inputs);
+        for (int i = 0; i < n; ++i) ORVEK_CHECK(input_copies[i]);
     }
 }
 
@@ -102,18 +109,20 @@ void VSTPlugin::reset(int rate)
 
 void VSTPlugin::reserve_block(int frames)
 {
-    if (voice_limit >= 1 && frames > 0) grow_scratch(static_cast<uint32_t>(frames));
+    if (frames > 0) grow_scratch(static_cast<uint32_t>(frames));
 }
 
 void VSTPlugin::grow_scratch(uint32_t frames)
 {
+    if (input_copies_len < frames) {
+        input_copies.grow(frames);
+        for (int i = 0; i < input_copies.channels(); ++i) ORVEK_CHECK(input_copies[i]);
+        input_copies_len = frames;
+    }
     if (outbuf_len >= frames) return;
     if (voice_limit >= 1) {
-        const int m = dsp[0]->getNumOutputs();
-        for (int i = 0; i < m; ++i) {
-            outbuf[i] = static_cast<float*>(std::realloc(outbuf[i], frames * sizeof(float)));
-            ORVEK_CHECK(outbuf[i]);
-        }
+        outbuf.grow(frames);
+        for (int i = 0; i < outbuf.channels(); ++i) ORVEK_CHECK(outbuf[i]);
     }
     outbuf_len = frames;
 }

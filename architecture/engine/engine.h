@@ -58,6 +58,11 @@ public:
     uint32_t outbuf_len;        // samples in each outbuf buffer
     ChannelBuffers outbuf;      // per-voice render target (voice mode)
     ChannelBuffers inbuf;       // one silent sample per input (voice mode)
+    // Per generator input: the block's samples when the host shares the
+    // input's memory with an output, or silence when it hands none.
+    ChannelBuffers input_copies;
+    uint32_t input_copies_len = 0;  // samples in each input_copies buffer
+    calloc_array<float*> block_inputs;  // the inputs the generator reads this block
     ChannelControllers midi_state;
     std::unique_ptr<VoiceData> vd;  // voice mode only
     // Tunings selected from a host thread, applied in order on the audio
@@ -94,8 +99,9 @@ public:
     // block's events: the requested polyphony in effect now, so that the
     // notes that follow are kept.
     void settle_polyphony();
-    // [main-thread] never while processing: the mixing buffers hold blocks of
-    // `frames` samples, so that processing them allocates nothing.
+    // [main-thread] never while processing: the mixing buffers and the input
+    // copies hold blocks of `frames` samples, so that processing them
+    // allocates nothing.
     void reserve_block(int frames);
 
     // [audio-thread] while processing
@@ -131,8 +137,11 @@ public:
 private:
     void scan_elements();
     void allocate_tables(int32_t port_count);
-    // outbuf holds at least `frames` samples per channel.
+    // outbuf and input_copies hold at least `frames` samples per channel.
     void grow_scratch(uint32_t frames);
+    // The block's inputs as the generator must read them: copied where the
+    // host shares them with an output, silent where it hands none.
+    float** separate_inputs(float** inputs, float** outputs, int count);
     // Returns voice i to the free voices: gate closed, its note forgotten.
     void release_voice(int i);
     // The requested polyphony in effect: every voice closed and free.

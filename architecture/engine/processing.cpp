@@ -48,7 +48,40 @@ float within_range(const ui_elem_record_t& e, float value)
     return value;
 }
 
+// Whether `samples` floats from a and from b share any memory.
+bool overlap(const float* a, const float* b, size_t samples)
+{
+    const auto from_a = reinterpret_cast<uintptr_t>(a);
+    const auto from_b = reinterpret_cast<uintptr_t>(b);
+    const uintptr_t bytes = samples * sizeof(float);
+    return from_a < from_b + bytes && from_b < from_a + bytes;
+}
+
 }  // namespace
+
+float** VSTPlugin::separate_inputs(float** inputs, float** outputs, int count)
+{
+    const int n = dsp[0]->getNumInputs();
+    const int m = dsp[0]->getNumOutputs();
+    if (n == 0) return inputs;
+    const size_t samples = static_cast<size_t>(count);
+    for (int c = 0; c < n; ++c) {
+        float* input = inputs ? inputs[c] : nullptr;
+        if (!input) {
+            std::fill(input_copies[c], input_copies[c] + count, 0.0f);
+            block_inputs[c] = input_copies[c];
+            continue;
+        }
+        bool shared = false;
+        for (int d = 0; d < m; ++d) shared = shared || overlap(input, outputs[d], samples);
+        if (shared) {
+            std::memcpy(input_copies[c], input, samples * sizeof(float));
+            input = input_copies[c];
+        }
+        block_inputs[c] = input;
+    }
+    return block_inputs;
+}
 
 void VSTPlugin::apply_polyphony(int32_t requested)
 {
@@ -117,7 +150,7 @@ void VSTPlugin::process_audio(int blocksz, float** inputs, float** outputs)
         if (count == 0) return;
         for (int c = 0; c < m; ++c) {
             // memmove: a host may hand the same buffer as input and output.
-            if (n == m)
+            if (n == m && inputs && inputs[c])
                 std::memmove(outputs[c], inputs[c], samples * sizeof(float));
             else
                 std::fill(outputs[c], outputs[c] + count, 0.0f);
@@ -128,6 +161,8 @@ void VSTPlugin::process_audio(int blocksz, float** inputs, float** outputs)
     settle_polyphony();
     push_changed_ports();
     grow_scratch(static_cast<uint32_t>(count));
+    // Before any output is written (the voices' mix clears them first).
+    float** const generator_inputs = separate_inputs(inputs, outputs, count);
 
     // No NaN or infinity leaves a block. A generator whose arithmetic left the
     // finite range (a filter corner pushed past its pole) would feed it back
@@ -135,7 +170,7 @@ void VSTPlugin::process_audio(int blocksz, float** inputs, float** outputs)
     // starts from rest with the same controls, and its block is silent.
     // Finite blocks pass untouched.
     if (voice_limit == 0) {
-        dsp[0]->compute(count, inputs, outputs);
+        dsp[0]->compute(count, generator_inputs, outputs);
         if (!block_is_finite(outputs, m, count)) {
             dsp[0]->instanceClear();
             for (int c = 0; c < m; ++c) std::fill(outputs[c], outputs[c] + count, 0.0f);
@@ -144,7 +179,7 @@ void VSTPlugin::process_audio(int blocksz, float** inputs, float** outputs)
         for (int c = 0; c < m; ++c) std::fill(outputs[c], outputs[c] + count, 0.0f);
         // Every voice in effect renders, sounding or not; the sum is not scaled.
         for (int v = 0; v < nvoices; ++v) {
-            dsp[v]->compute(count, inputs, outbuf);
+            dsp[v]->compute(count, generator_inputs, outbuf);
             if (!block_is_finite(outbuf, m, count)) {
                 dsp[v]->instanceClear();
                 continue;

@@ -79,6 +79,20 @@ std::string licence_uri(const std::string& licence)
     return "";
 }
 
+// A unit LV2 does not name, described by its text; the text is shown after
+// the value.
+void write_own_unit(std::ostream& out, const std::string& unit)
+{
+    std::string render;  // a printf format: the text's own "%" doubled
+    for (const char c : unit) render += c == '%' ? std::string("%%") : std::string(1, c);
+    out << "        units:unit [\n"
+        << "            a units:Unit ;\n"
+        << "            rdfs:label " << quoted(unit) << " ;\n"
+        << "            units:symbol " << quoted(unit) << " ;\n"
+        << "            units:render " << quoted("%f " + render) << " ;\n"
+        << "        ] ;\n";
+}
+
 void write_control_port(std::ostream& out, uint32_t index, const ParameterInfo& p)
 {
     out << "        a lv2:" << (p.output ? "OutputPort" : "InputPort") << " , lv2:ControlPort ;\n"
@@ -92,17 +106,24 @@ void write_control_port(std::ostream& out, uint32_t index, const ParameterInfo& 
         out << "        lv2:portProperty lv2:toggled ;\n";
     else if (p.step == 1.0f && is_whole(p.min) && is_whole(p.max))
         out << "        lv2:portProperty lv2:integer ;\n";
-    if (const char* unit = lv2_unit(p.unit)) out << "        units:unit " << unit << " ;\n";
+    if (const char* unit = lv2_unit(p.unit))
+        out << "        units:unit " << unit << " ;\n";
+    else if (!p.unit.empty())
+        write_own_unit(out, p.unit);
 }
 
+// Audio ports: "out" / "Output" for one channel, "out_left" / "Output left"
+// and "out_right" for two, "out_1" / "Output 1" onwards for more.
 void write_audio_port(std::ostream& out, uint32_t index, bool output, uint32_t channel, uint32_t channels)
 {
-    const char* direction = output ? "out" : "in";
-    std::string symbol = std::string(direction) + "_" + std::to_string(channel);
-    std::string name = std::string(output ? "Output " : "Input ") + std::to_string(channel);
+    std::string symbol = output ? "out" : "in";
+    std::string name = output ? "Output" : "Input";
     if (channels == 2) {
-        symbol = std::string(direction) + (channel == 0 ? "_left" : "_right");
-        name = std::string(output ? "Output " : "Input ") + (channel == 0 ? "left" : "right");
+        symbol += channel == 0 ? "_left" : "_right";
+        name += channel == 0 ? " left" : " right";
+    } else if (channels > 2) {
+        symbol += "_" + std::to_string(channel + 1);
+        name += " " + std::to_string(channel + 1);
     }
     out << "        a lv2:" << (output ? "OutputPort" : "InputPort") << " , lv2:AudioPort ;\n"
         << "        lv2:index " << index << " ;\n"
@@ -129,14 +150,23 @@ std::string lv2_plugin_description(const Instrument& instrument)
     const Lv2PortLayout layout(instrument);
     std::ostringstream out;
     out << prefixes;
-    out << "<" << lv2_plugin_uri() << ">\n"
-        << "    a lv2:Plugin , lv2:InstrumentPlugin , doap:Project ;\n"
+    // LV2 classes only: hosts take the plug-in's class from its types, and
+    // doap:Project would read as one. The maintainer belongs to the
+    // plug-in's project, which is one.
+    const std::string uri = lv2_plugin_uri();
+    const bool maintained = *Instrument::vendor() != '\0';
+    if (maintained)
+        out << "<" << uri << "#project>\n"
+            << "    a doap:Project ;\n"
+            << "    doap:name " << quoted(Instrument::name()) << " ;\n"
+            << "    doap:maintainer [\n        a foaf:Person ;\n        foaf:name " << quoted(Instrument::vendor())
+            << " ;\n    ] .\n\n";
+    out << "<" << uri << ">\n"
+        << "    a lv2:Plugin" << (instrument.is_effect() ? "" : " , lv2:InstrumentPlugin") << " ;\n"
         << "    doap:name " << quoted(Instrument::name()) << " ;\n";
+    if (maintained) out << "    lv2:project <" << uri << "#project> ;\n";
     const std::string licence = licence_uri(Instrument::licence());
     if (!licence.empty()) out << "    doap:license " << licence << " ;\n";
-    if (*Instrument::vendor())
-        out << "    doap:maintainer [\n        a foaf:Person ;\n        foaf:name " << quoted(Instrument::vendor())
-            << " ;\n    ] ;\n";
     // "major.minor.micro": LV2 versions a plug-in by its minor and micro numbers.
     int major = 0, minor = 0, micro = 0;
     std::sscanf(Instrument::version(), "%d.%d.%d", &major, &minor, &micro);

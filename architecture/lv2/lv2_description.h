@@ -10,6 +10,7 @@ class Instrument;
 // manifest.ttl: the plug-in's URI, its binary and its description file.
 std::string lv2_manifest(const std::string& binary, const std::string& description);
 
-// The plug-in's description: name, licence, maintainer, version, class,
+// The plug-in's description: name, licence, maintainer, version, class (an
+// effect is a plain lv2:Plugin, anything else an lv2:InstrumentPlugin),
 // features and every port.
 std::string lv2_plugin_description(const Instrument& instrument);

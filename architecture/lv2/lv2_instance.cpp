@@ -54,8 +54,10 @@ Lv2Instance::Lv2Instance(double rate, LV2_URID midi_event, LV2_URID sequence, in
       max_block(max_block_frames),
       control_ports(layout.controls, nullptr),
       last_control(layout.controls),
+      input_ports(layout.audio_inputs, nullptr),
       output_ports(layout.audio_outputs, nullptr),
       scratch(static_cast<size_t>(max_block_frames)),
+      inputs(layout.audio_inputs, nullptr),
       outputs(layout.audio_outputs, nullptr)
 {
     // A port left at its default asks for nothing: an initial value off its
@@ -67,6 +69,8 @@ void Lv2Instance::connect(uint32_t port, void* buffer)
 {
     if (port < layout.controls)
         control_ports[port] = static_cast<float*>(buffer);
+    else if (port >= layout.first_audio_input && port < layout.first_audio_input + layout.audio_inputs)
+        input_ports[port - layout.first_audio_input] = static_cast<float*>(buffer);
     else if (port >= layout.first_audio_output && port < layout.first_audio_output + layout.audio_outputs)
         output_ports[port - layout.first_audio_output] = static_cast<float*>(buffer);
     else if (port == layout.midi_input)
@@ -120,9 +124,11 @@ void Lv2Instance::render(uint32_t from, uint32_t to)
     const uint32_t step = all_connected ? to - from : static_cast<uint32_t>(scratch.size());
     while (from < to) {
         const uint32_t frames = std::min(step, to - from);
+        // The instrument reads a null input as silence.
+        for (size_t c = 0; c < input_ports.size(); ++c) inputs[c] = input_ports[c] ? input_ports[c] + from : nullptr;
         for (size_t c = 0; c < output_ports.size(); ++c)
             outputs[c] = output_ports[c] ? output_ports[c] + from : scratch.data();
-        instrument.process(static_cast<int>(frames), nullptr, outputs.data());
+        instrument.process(static_cast<int>(frames), inputs.data(), outputs.data());
         from += frames;
     }
 }

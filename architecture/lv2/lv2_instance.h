@@ -33,7 +33,8 @@ private:
     void read_controls();
     void write_output_controls();
     void deliver(const uint8_t* bytes, uint32_t size);
-    // Renders frames [from, to) into the connected outputs (or scratch).
+    // Renders frames [from, to) from the connected inputs (or silence) into
+    // the connected outputs (or scratch).
     void render(uint32_t from, uint32_t to);
 
     Instrument instrument;
@@ -45,10 +46,13 @@ private:
 
     std::vector<float*> control_ports;  // per parameter; null when unconnected
     std::vector<float> last_control;     // value of each port last handed on (at first the initial one)
+    std::vector<float*> input_ports;     // per audio input; null (silence) when unconnected
     std::vector<float*> output_ports;    // per audio output; null when unconnected
     const LV2_Atom_Sequence* midi_port = nullptr;
 
-    // Where an unconnected output renders, and the per-call channel list.
+    // Where an unconnected output renders, and the per-call channel lists (a
+    // host may connect an input and an output to one buffer).
     std::vector<float> scratch;
+    std::vector<float*> inputs;
     std::vector<float*> outputs;
 };

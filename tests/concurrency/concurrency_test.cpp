@@ -6,14 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <ostream>
 #include <random>
 #include <string>
@@ -21,36 +15,14 @@
 #include <vector>
 
 #include "threaded_host.h"
+#include "tuning_home_environment.h"
 
 namespace {
 
 // Tuning files for the polyphonic module, found through ORVEK_HOME by its
 // first instance, so that its "tuning" parameter exists.
-struct TuningDirectory : ::testing::Environment {
-    std::string root, dir;
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/orvek-concurrency-XXXXXX";
-        root = mkdtemp(pattern);
-        dir = root + "/tuning";
-        mkdir(dir.c_str(), 0700);
-        for (int t = 0; t < 2; ++t) {
-            unsigned char message[21] = {0xF0, 0x7F, 0x00, 0x08, 0x08, 0x03, 0x7F, 0x7F};
-            for (int i = 8; i < 20; ++i) message[i] = static_cast<unsigned char>(0x40 + 20 * t);
-            message[20] = 0xF7;
-            std::ofstream(dir + "/" + std::to_string(t) + ".syx", std::ios::binary)
-                .write(reinterpret_cast<const char*>(message), sizeof message);
-        }
-        setenv("ORVEK_HOME", root.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        for (int t = 0; t < 2; ++t) unlink((dir + "/" + std::to_string(t) + ".syx").c_str());
-        rmdir(dir.c_str());
-        rmdir(root.c_str());
-    }
-};
-const auto* const tunings = ::testing::AddGlobalTestEnvironment(new TuningDirectory);
+const auto* const tunings = ::testing::AddGlobalTestEnvironment(
+    new TuningHomeEnvironment({{"0", octave_tuning_message(0)}, {"1", octave_tuning_message(20)}}));
 
 struct Module {
     const char* name;

@@ -68,6 +68,10 @@ public:
         write_bytes(dir / "cut_short.so", module);
         write_bytes(dir / "unterminated.syx", {0xF0, 0x7E, 0x01, 0x02});
         std::filesystem::create_directory(dir / "folder.wav");
+        // Sounds for an effect's two inputs at 48 kHz, and ones that do not fit.
+        write_sound(dir / "stereo.wav", 48000, white_noise(2, 4800, 0.5f, 1));
+        write_sound(dir / "mono.wav", 48000, white_noise(1, 4800, 0.5f, 2));
+        write_sound(dir / "stereo_44100.wav", 44100, white_noise(2, 4410, 0.5f, 3));
 
         // Presets: this module's, another plug-in's, and broken variants.
         run_host({"--set", "Gain=4", "--save-preset", dir / "morvandel.fxp"});
@@ -115,10 +119,12 @@ std::string fill(std::string argument, const std::string& out)
         {"{no_entry}", FIXTURE_NO_ENTRY_POINT_PATH},
         {"{wrong_magic}", FIXTURE_WRONG_MAGIC_PATH},
         {"{refuses}", FIXTURE_REFUSES_HOST_PATH},
+        {"{crashes_when_loaded}", FIXTURE_CRASHES_WHEN_LOADED_PATH},
         {"{crashes_in_entry_point}", FIXTURE_CRASHES_IN_ENTRY_POINT_PATH},
         {"{crashes_in_open}", FIXTURE_CRASHES_IN_OPEN_PATH},
         {"{crashes_in_process}", FIXTURE_CRASHES_IN_PROCESS_PATH},
         {"{odd_samples}", FIXTURE_ODD_SAMPLES_PATH},
+        {"{effect}", EFFECT_MODULE_PATH},
         // The longest name with ".wav" that a file system of 255-byte names takes.
         {"{long_name}", std::string(251, 'n')},
     };
@@ -167,11 +173,14 @@ const Case cases[] = {
     {"module_without_entry_point", {"-m", "{no_entry}", "--list"}, 1, "has no entry point (VSTPluginMain or main)"},
     {"module_with_wrong_magic", {"-m", "{wrong_magic}", "--list"}, 1, "wrong magic number 0x4e6f7065"},
     {"module_refuses_host", {"-m", "{refuses}", "--list"}, 1, "refused the host"},
+    {"module_crashes_in_a_static_constructor", {"-m", "{crashes_when_loaded}", "--list"}, 1,
+     "the module \"{crashes_when_loaded}\" crashed while loading (SIGSEGV)"},
     {"module_crashes_in_its_entry_point", {"-m", "{crashes_in_entry_point}", "--list"}, 1,
-     "the module crashed while loading (SIGSEGV)"},
+     "the module \"{crashes_in_entry_point}\" crashed while loading (SIGSEGV)"},
     {"module_crashes_when_opened", {"-m", "{crashes_in_open}", "{out}/a.wav"}, 1,
-     "the module crashed while loading (SIGSEGV)", {}, {"a.wav"}},
-    {"module_cut_short", {"-m", "{dir}/cut_short.so", "--list"}, 1, "the module crashed while loading (SIGBUS)"},
+     "the module \"{crashes_in_open}\" crashed while loading (SIGSEGV)", {}, {"a.wav"}},
+    {"module_cut_short", {"-m", "{dir}/cut_short.so", "--list"}, 1,
+     "the module \"{dir}/cut_short.so\" crashed while loading (SIGBUS)"},
     {"module_crashes_while_rendering", {"-m", "{crashes_in_process}", "{out}/a.wav", "--plot", "{out}/a.png"},
      128 + SIGSEGV, "orvek-render: crashed (SIGSEGV); nothing was written", {}, {"a.wav", "a.png"}},
     {"module_by_a_bare_name", {"-m", "bare.so", "--list"}, 0, "module:         ./bare.so", {}, {}, "{dir}"},
@@ -213,6 +222,22 @@ const Case cases[] = {
     {"preset_is_a_folder", {"--load-preset", "{dir}", "--list"}, 1, "cannot load preset \"{dir}\": it is a folder"},
     {"automation_is_a_folder", {"--automation", "{dir}", "{out}/a.wav"}, 1,
      "cannot read automation file \"{dir}\": it is a folder"},
+    {"missing_input", {"-m", "{effect}", "--input", "{dir}/missing.wav", "{out}/a.wav"}, 1,
+     "cannot read input \"{dir}/missing.wav\": No such file"},
+    {"input_is_a_folder", {"-m", "{effect}", "--input", "{dir}/folder.wav", "{out}/a.wav"}, 1,
+     "cannot read input \"{dir}/folder.wav\": it is a folder"},
+    {"input_not_a_sound", {"-m", "{effect}", "--input", "{dir}/garbage.bin", "{out}/a.wav"}, 1,
+     "cannot read input \"{dir}/garbage.bin\": not a sound file libsndfile reads"},
+    {"input_of_one_channel", {"-m", "{effect}", "--input", "{dir}/mono.wav", "{out}/a.wav"}, 2,
+     "the input \"{dir}/mono.wav\" has 1 channel, the plug-in takes 2", {}, {"a.wav"}},
+    {"input_at_another_rate", {"-m", "{effect}", "--input", "{dir}/stereo_44100.wav", "{out}/a.wav"}, 2,
+     "the input \"{dir}/stereo_44100.wav\" is at 44100 Hz, the render at 48000 Hz"},
+    {"input_into_an_instrument", {"--input", "{dir}/stereo.wav", "{out}/a.wav"}, 2,
+     "the input \"{dir}/stereo.wav\" has 2 channels, the plug-in takes 0 (it has no audio inputs)"},
+    {"lv2_input_of_one_channel", {"--lv2", EFFECT_LV2_URI, "--input", "{dir}/mono.wav", "{out}/a.wav"}, 2,
+     "the input \"{dir}/mono.wav\" has 1 channel, the plug-in takes 2"},
+    {"lv2_input_at_another_rate", {"--lv2", EFFECT_LV2_URI, "-r", "96000", "--input", "{dir}/stereo.wav", "{out}/a.wav"},
+     2, "the input \"{dir}/stereo.wav\" is at 48000 Hz, the render at 96000 Hz"},
     {"sysex_not_sysex", {"--syx", "{dir}/not_sysex.syx", "{out}/a.wav"}, 1, "byte 0x01 at offset 0 is outside an F0 ... F7 message"},
     {"sysex_unterminated", {"--syx", "{dir}/unterminated.syx", "{out}/a.wav"}, 1, "does not end with F7"},
     {"missing_preset", {"--load-preset", "{dir}/missing.fxp", "--list"}, 1, "cannot load preset \"{dir}/missing.fxp\": No such file"},
@@ -307,6 +332,11 @@ const Case cases[] = {
     {"loudness", {"--set", "gate=1", "-t", "0.5", "{out}/a.wav"}, 0, "loudness: integrated -", {"a.wav"}},
     {"json", {"--json", "--set", "gate=1", "-t", "0.1", "{out}/a.wav"}, 0, "\"integrated_lufs\": -", {"a.wav"}},
     {"gain", {"--json", "--gain", "-6", "--set", "gate=1", "-t", "0.1", "{out}/a.wav"}, 0, "\"gain_db\": -6.0", {"a.wav"}},
+    {"effect_fed_a_sound_file", {"-m", "{effect}", "--input", "{dir}/stereo.wav", "--tail", "0.05", "--plot",
+                                 "{out}/a.png", "{out}/a.wav"},
+     0, "rendered 0.150 s at 48000 Hz", {"a.wav", "a.png"}},
+    {"effect_without_input", {"-m", "{effect}", "-t", "0.1", "{out}/a.wav"}, 0,
+     "note: the render is silent: this plug-in takes audio inputs; feed it a sound file with --input FILE", {"a.wav"}},
     {"normalize", {"--normalize", "-20", "-m", "{odd_samples}", "-t", "0.1", "--tail", "0", "{out}/a.wav"}, 0,
      "peak L -20.00 dBFS, R -38.06 dBFS", {"a.wav"}},
 };

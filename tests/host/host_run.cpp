@@ -16,9 +16,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <regex>
 #include <stdexcept>
 #include <thread>
+
+#include "temporary_folder.h"
 
 namespace {
 
@@ -146,12 +149,7 @@ std::vector<unsigned char> read_fifo_during(const std::string& path, const std::
     return bytes;
 }
 
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvek-host-test.XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
+TempDir::TempDir() : path_(make_temporary_folder("orvek-host-test")) {}
 
 TempDir::~TempDir()
 {
@@ -201,6 +199,33 @@ Sound read_sound(const std::string& path)
         for (size_t c = 0; c < static_cast<size_t>(info.channels); ++c)
             sound.samples[c][i] = interleaved[i * static_cast<size_t>(info.channels) + c];
     return sound;
+}
+
+void write_sound(const std::string& path, int rate, const std::vector<std::vector<float>>& samples)
+{
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = static_cast<int>(samples.size());
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
+    const size_t channels = samples.size(), frames = samples.empty() ? 0 : samples[0].size();
+    std::vector<float> interleaved(frames * channels);
+    for (size_t i = 0; i < frames; ++i)
+        for (size_t c = 0; c < channels; ++c) interleaved[i * channels + c] = samples[c][i];
+    const sf_count_t written = sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(frames));
+    sf_close(file);
+    if (written != static_cast<sf_count_t>(frames)) throw std::runtime_error("cannot write all of " + path);
+}
+
+std::vector<std::vector<float>> white_noise(int channels, long long frames, float amplitude, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::uniform_real_distribution<float> sample(-amplitude, amplitude);
+    std::vector<std::vector<float>> noise(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(frames)));
+    for (auto& channel : noise)
+        for (float& value : channel) value = sample(generator);
+    return noise;
 }
 
 double rms(const std::vector<float>& samples, long long from, long long to)

@@ -66,6 +66,10 @@ struct Sound {
     long long frames() const { return samples.empty() ? 0 : static_cast<long long>(samples[0].size()); }
 };
 Sound read_sound(const std::string& path);
+// Writes samples (per channel, of one length) as a WAV of float samples.
+void write_sound(const std::string& path, int rate, const std::vector<std::vector<float>>& samples);
+// Channels of white noise from -amplitude to amplitude, the same for a seed.
+std::vector<std::vector<float>> white_noise(int channels, long long frames, float amplitude, unsigned seed);
 
 // RMS of one channel from frame `from` up to, not including, `to`.
 double rms(const std::vector<float>& samples, long long from, long long to);

@@ -5,7 +5,9 @@
 // sound, the polyphonic edition a chord and a note shorter than a block from
 // a MIDI region, and a session reloaded without Ardour's stored parameter
 // values must get them back from the plug-in's own record alone: the VST
-// chunk, the LV2 port values. Skipped where Ardour is missing.
+// chunk, the LV2 port values. The example effect, on an audio track whose
+// region plays a sound the test writes, must export that sound driven.
+// Skipped where Ardour is missing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -43,10 +45,7 @@ struct Edition {
     const char* plugin_type;     // the ARDOUR.PluginType the scripts look for
     const char* processor_type;  // type="..." of its processor in a session
     const char* unique_id;       // the id Ardour lists it with
-    // "INDEX=VALUE ..." as set_processor_param takes them: gate on, freq
-    // 432 Hz, Gain 4, Torque 0.3 and the level into the filters at 0, so
-    // that only controller 1 can make it sound.
-    const char* settings;
+    const char* settings;        // "INDEX=VALUE ..." as set_processor_param takes them
     // The plug-in's own record of its values in its processor, beside
     // Ardour's stored value of each parameter.
     const char* state;
@@ -56,7 +55,9 @@ struct Edition {
 const char* const chunk_state = "<chunk[^>]*>[^<]*</chunk>";
 const char* const port_state = "<Port symbol=\"[^\"]*\" value=\"[^\"]*\"/>";
 
-// Ardour hands a VST normalised values.
+// The mono edition: gate on, freq 432 Hz, Gain 4, Torque 0.3 and the level
+// into the filters at 0, so that only controller 1 can make it sound. Ardour
+// hands a VST normalised values.
 const Edition vst{"Morvandel_42qx", "LXVST", "lxvst", "1513322979", "13=1 12=0.2 2=0.5 11=0.2 0=0", chunk_state, 16};
 // LV2 control ports take the controls' own units; Ardour refuses a value
 // outside a port's range, such as freq 0.2.
@@ -70,6 +71,12 @@ const Edition poly_lv2{"Morvandel_42qx Poly", "LV2", "lv2", "urn:orvek:Morvandel
 const Edition poly_vst{"Morvandel_42qx Poly", "LXVST", "lxvst", "1838380425", "14=0.75 11=0.114285714 2=0.25",
                        chunk_state, 15};
 const int polyphony = 14;  // the parameter; 4 voices by default
+
+// The example effect, built here and not installed: Drive (parameter 0) at
+// 12 dB, of 0 to 36 dB. Its controls: Drive, Tone, Mix, Output and the meter
+// Level.
+const Edition drive_lv2{"StereoDrive", "LV2", "lv2", "urn:example:stereo-drive", "0=12", port_state, 5};
+const Edition drive_vst{"StereoDrive", "LXVST", "lxvst", "1990841332", "0=0.333333333", chunk_state, 5};
 
 // What the polyphonic edition plays from its region, in seconds: a chord, and
 // later a note far shorter than Ardour's 1024-frame block.
@@ -92,6 +99,22 @@ std::string notes_setting()
 
 double pitch(int key) { return 440.0 * std::pow(2.0, (key - 69) / 12.0); }
 
+// What the effect's track plays: a sine, loud for a second, then a quarter
+// as loud for another.
+const double dry_pitch = 300.0;
+const double dry_loud = 0.5;
+const long long dry_length = 2 * rate;
+
+std::vector<float> dry_samples()
+{
+    const double pi = std::acos(-1.0);
+    std::vector<float> sound(static_cast<size_t>(dry_length));
+    for (long long i = 0; i < dry_length; ++i)
+        sound[static_cast<size_t>(i)] = static_cast<float>((i < rate ? dry_loud : dry_loud / 4) *
+                                                           std::sin(2.0 * pi * dry_pitch * static_cast<double>(i) / rate));
+    return sound;
+}
+
 long long frame(double seconds) { return std::llround(seconds * rate); }
 
 // Magnitude at frequency over frames [from, to) of every channel together,
@@ -112,6 +135,40 @@ double magnitude(const Sound& sound, double frequency, long long from, long long
         power += re * re + im * im;
     }
     return 2.0 * std::sqrt(power) / span;
+}
+
+// The third harmonic of the dry sound's pitch over its fundamental, over
+// frames [from, to): 0 for the dry sine, growing as a drive saturates it.
+double third_harmonic(const Sound& sound, long long from, long long to)
+{
+    return magnitude(sound, 3.0 * dry_pitch, from, to) / magnitude(sound, dry_pitch, from, to);
+}
+
+// Correlation of a with b over their common frames: 1 when a is b scaled.
+double correlation(const std::vector<float>& a, const std::vector<float>& b)
+{
+    double ab = 0.0, aa = 0.0, bb = 0.0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        ab += static_cast<double>(a[i]) * b[i];
+        aa += static_cast<double>(a[i]) * a[i];
+        bb += static_cast<double>(b[i]) * b[i];
+    }
+    return aa > 0.0 && bb > 0.0 ? ab / std::sqrt(aa * bb) : 0.0;
+}
+
+// Every channel finite and sounding.
+void expect_finite_and_sounding(const Sound& sound)
+{
+    for (const auto& channel : sound.samples) {
+        long long non_finite = 0;
+        float peak = 0.0f;
+        for (float x : channel) {
+            if (!std::isfinite(x)) ++non_finite;
+            else peak = std::max(peak, std::fabs(x));
+        }
+        EXPECT_EQ(non_finite, 0);
+        EXPECT_GT(peak, 0.05f);
+    }
 }
 
 // The loudest channel's RMS over frames [from, to).
@@ -337,19 +394,9 @@ protected:
         // It sounds; the mono edition, whose level parameter is 0, only
         // through controller 1.
         created.exported = read_sound((export_dir / "export.wav").string());
-        const Sound& exported = created.exported;
-        EXPECT_EQ(exported.channels, 2);
-        EXPECT_GE(exported.frames(), 3 * 48000 - 1);
-        for (const auto& channel : exported.samples) {
-            long long non_finite = 0;
-            float peak = 0.0f;
-            for (float x : channel) {
-                if (!std::isfinite(x)) ++non_finite;
-                else peak = std::max(peak, std::fabs(x));
-            }
-            EXPECT_EQ(non_finite, 0);
-            EXPECT_GT(peak, 0.05f);
-        }
+        EXPECT_EQ(created.exported.channels, 2);
+        EXPECT_GE(created.exported.frames(), 3 * 48000 - 1);
+        expect_finite_and_sounding(created.exported);
         created.session = read_text(session_dir / "synth.ardour");
     }
 
@@ -423,8 +470,25 @@ protected:
         if (!fs::exists(scanner)) GTEST_SKIP() << "Ardour 7's VST scanner is missing (" << scanner << ")";
         // Ardour looks in the install's lib/vst.
         ASSERT_NO_FATAL_FAILURE(install());
-        const fs::path module = prefix / "lib" / "vst" / file;
-        ASSERT_TRUE(fs::exists(module));
+        ASSERT_NO_FATAL_FAILURE(scan_module(prefix / "lib" / "vst" / file, description));
+    }
+
+    // The built module at path, copied alone into a folder where Ardour
+    // looks, as scan_installed_module does.
+    void scan_built_module(const fs::path& path, std::string& description)
+    {
+        if (!fs::exists(scanner)) GTEST_SKIP() << "Ardour 7's VST scanner is missing (" << scanner << ")";
+        const fs::path module = work.path() / "vst" / path.filename();
+        fs::create_directories(module.parent_path());
+        fs::copy_file(path, module);
+        ASSERT_NO_FATAL_FAILURE(scan_module(module, description));
+    }
+
+    // The module, where Ardour looks for it, and what Ardour's scanner
+    // records of it.
+    void scan_module(const fs::path& module, std::string& description)
+    {
+        ASSERT_TRUE(fs::exists(module)) << module;
         write_config("    <Option name=\"plugin-path-lxvst\" value=\"" + module.parent_path().string() + "\"/>\n");
 
         // Ardour lists a module only when its scan-cache entry is newer, in whole
@@ -449,18 +513,66 @@ protected:
         if (!fs::exists(lv2_core_bundle))
             GTEST_SKIP() << lv2_core_bundle << " is missing; as root: apt-get install lv2-dev";
         ASSERT_NO_FATAL_FAILURE(install());
-        const fs::path bundle = prefix / "lib" / "lv2" / (name + ".lv2");
+        ASSERT_NO_FATAL_FAILURE(use_bundle(prefix / "lib" / "lv2" / (name + ".lv2")));
+    }
+
+    // The built bundle at path, alone in a folder where lilv looks; skips the
+    // test without the core vocabulary.
+    void use_built_bundle(const fs::path& path)
+    {
+        if (!fs::exists(lv2_core_bundle))
+            GTEST_SKIP() << lv2_core_bundle << " is missing; as root: apt-get install lv2-dev";
+        const fs::path bundle = work.path() / "lv2" / path.filename();
+        fs::create_directories(bundle.parent_path());
+        fs::create_directory_symlink(path, bundle);
+        ASSERT_NO_FATAL_FAILURE(use_bundle(bundle));
+    }
+
+    // The bundle, where lilv looks for it.
+    void use_bundle(const fs::path& bundle)
+    {
+        const std::string name = bundle.stem().string();
         for (const std::string& file : {std::string("manifest.ttl"), name + ".ttl", name + ".so"})
             ASSERT_TRUE(fs::exists(bundle / file)) << file;
         write_config("");
 
-        // lilv looks in LV2_PATH alone: the install's lib/lv2, and the core
+        // lilv looks in LV2_PATH alone: the bundle's folder, and the core
         // vocabulary without the plug-ins installed beside it, one of which
         // could be another copy of this one.
         const fs::path vocabulary = work.path() / "vocabulary";
         fs::create_directories(vocabulary);
         fs::create_directory_symlink(lv2_core_bundle, vocabulary / "core.lv2");
         environment.push_back("LV2_PATH=" + bundle.parent_path().string() + ":" + vocabulary.string());
+    }
+
+    // The effect on the stereo audio track "Dry" of a new session, whose one
+    // region plays dry on both channels, and what the session exported over
+    // the region.
+    void play_through_effect(const Edition& edition, const std::vector<float>& dry, Created& created)
+    {
+        const std::vector<std::string> more{"ORVEK_SESSION_NAME=effect", "ORVEK_LENGTH=" + std::to_string(dry.size())};
+        const RunResult made = lua(edition, "make_audio_track.lua", more);
+        ASSERT_EQ(made.status, 0) << made.out << made.err;
+        // The region's sources hold silence, one file per channel, until
+        // the dry sound is written into them.
+        const std::regex source_line("source ([^\n]+)");
+        int sources = 0;
+        for (std::sregex_iterator it(made.out.begin(), made.out.end(), source_line), end; it != end; ++it, ++sources)
+            write_sound((*it)[1].str(), rate, {dry});
+        ASSERT_EQ(sources, 2) << made.out;
+
+        const RunResult played = lua(edition, "play_through_effect.lua", more);
+        ASSERT_EQ(played.status, 0) << played.out << played.err;
+        created.out = played.out;
+        // Both formats also take MIDI, which the track does not send.
+        EXPECT_NE(played.out.find(std::string("plugin name=") + edition.name + " audio_in=2 audio_out=2 midi_in="),
+                  std::string::npos)
+            << played.out;
+        EXPECT_NE(played.out.find(std::string(" id=") + edition.unique_id + "\n"), std::string::npos) << played.out;
+        created.set = parameters_printed(played.out);
+        ASSERT_EQ(created.set.size(), edition.parameters) << played.out;
+        created.exported = read_sound((export_dir / "export.wav").string());
+        created.session = read_text(session_dir / "effect.ardour");
     }
 
     // The polyphonic edition plays the chord and the short note from the
@@ -490,6 +602,29 @@ protected:
     fs::path export_dir = work.path() / "export";
     std::vector<std::string> environment;
 };
+
+// Driven 12 dB into its saturation, the sine comes out with a third harmonic
+// that grows with its level, squeezed but still following the dry sound's
+// envelope.
+void expect_driven(const Sound& exported, const std::vector<float>& dry)
+{
+    ASSERT_EQ(exported.channels, 2);
+    ASSERT_GE(exported.frames(), dry_length - 1);
+    expect_finite_and_sounding(exported);
+    const long long loud_from = frame(0.1), loud_to = frame(0.9), quiet_from = frame(1.1), quiet_to = frame(1.9);
+    const Sound dry_sound{rate, 2, 0, {dry, dry}};
+    ASSERT_LT(third_harmonic(dry_sound, loud_from, loud_to), 1e-3);
+    const double loud = third_harmonic(exported, loud_from, loud_to);
+    const double quiet = third_harmonic(exported, quiet_from, quiet_to);
+    EXPECT_GT(loud, 0.1);
+    EXPECT_GT(loud, 4.0 * quiet);
+    for (const auto& channel : exported.samples) {
+        EXPECT_GT(correlation(channel, dry), 0.9);
+        const double squeeze = rms(channel, loud_from, loud_to) / rms(channel, quiet_from, quiet_to);
+        EXPECT_GT(squeeze, 1.5);
+        EXPECT_LT(squeeze, 3.5);  // the dry sound's is 4
+    }
+}
 
 TEST_F(Workstation, FindsPlaysSavesAndRestoresTheInstalledModule)
 {
@@ -572,6 +707,35 @@ TEST_F(Workstation, PlaysTheInstalledPolyphonicModuleFromARegion)
     EXPECT_EQ(chunk_float(state, polyphony), 6.0f);
     EXPECT_FLOAT_EQ(chunk_float(state, 11), 0.225f);  // Torque
     EXPECT_EQ(chunk_float(state, 2), 2.0f);           // Gain
+}
+
+TEST_F(Workstation, DrivesAnAudioTrackThroughTheEffectsLv2Bundle)
+{
+    ASSERT_NO_FATAL_FAILURE(use_built_bundle(EFFECT_LV2_BUNDLE));
+    if (IsSkipped()) return;
+
+    Created created;
+    const std::vector<float> dry = dry_samples();
+    ASSERT_NO_FATAL_FAILURE(play_through_effect(drive_lv2, dry, created));
+    EXPECT_NE(created.out.find("category Plugin\n"), std::string::npos) << created.out;
+    expect_ports_as_set(drive_lv2, created);
+    expect_driven(created.exported, dry);
+    EXPECT_EQ(port_values(created.session, drive_lv2).at("drive"), 12.0) << processor_block(created.session, drive_lv2);
+}
+
+TEST_F(Workstation, DrivesAnAudioTrackThroughTheEffectsModule)
+{
+    std::string description;
+    ASSERT_NO_FATAL_FAILURE(scan_built_module(EFFECT_MODULE_PATH, description));
+    if (IsSkipped()) return;
+    for (const char* words : {"name=\"StereoDrive\"", "n_inputs=\"2\"", "n_outputs=\"2\"", "is_instrument=\"0\""})
+        EXPECT_NE(description.find(words), std::string::npos) << words << " in\n" << description;
+
+    Created created;
+    const std::vector<float> dry = dry_samples();
+    ASSERT_NO_FATAL_FAILURE(play_through_effect(drive_vst, dry, created));
+    EXPECT_NEAR(created.set.at(0), 1.0 / 3.0, 1e-6);
+    expect_driven(created.exported, dry);
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ Lv2TestHost::Lv2TestHost(const std::string& bundle_dir, const std::string& uri, 
     LilvNode* control_class = lilv_new_uri(world, LV2_CORE__ControlPort);
     LilvNode* atom_class = lilv_new_uri(world, LV2_ATOM__AtomPort);
     LilvNode* audio_class = lilv_new_uri(world, LV2_CORE__AudioPort);
-    bool first_audio = true;
+    LilvNode* input_class = lilv_new_uri(world, LV2_CORE__InputPort);
     for (uint32_t p = 0; p < ports; ++p) {
         const LilvPort* port = lilv_plugin_get_port_by_index(plugin, p);
         if (lilv_port_is_a(plugin, port, control_class)) {
@@ -72,13 +72,14 @@ Lv2TestHost::Lv2TestHost(const std::string& bundle_dir, const std::string& uri, 
         } else if (lilv_port_is_a(plugin, port, atom_class)) {
             midi_port = p;
         } else if (lilv_port_is_a(plugin, port, audio_class)) {
-            (first_audio ? left_port : right_port) = p;
-            first_audio = false;
+            (lilv_port_is_a(plugin, port, input_class) ? input_ports : output_ports).push_back(p);
         }
     }
+    output_detached.assign(output_ports.size(), false);
     lilv_node_free(control_class);
     lilv_node_free(atom_class);
     lilv_node_free(audio_class);
+    lilv_node_free(input_class);
     lilv_instance_connect_port(instance, midi_port, sequence.data());
     lilv_instance_activate(instance);
 }
@@ -100,10 +101,27 @@ int Lv2TestHost::port(const std::string& symbol) const
     return found ? static_cast<int>(lilv_port_get_index(plugin, found)) : -1;
 }
 
+std::string Lv2TestHost::unit_symbol(uint32_t port) const
+{
+    LilvNode* unit_property = lilv_new_uri(world, "http://lv2plug.in/ns/extensions/units#unit");
+    LilvNode* symbol_property = lilv_new_uri(world, "http://lv2plug.in/ns/extensions/units#symbol");
+    LilvNodes* units = lilv_port_get_value(plugin, lilv_plugin_get_port_by_index(plugin, port), unit_property);
+    std::string symbol;
+    if (units && lilv_nodes_size(units) > 0) {
+        LilvNode* found = lilv_world_get(world, lilv_nodes_get_first(units), symbol_property, nullptr);
+        if (found) symbol = lilv_node_as_string(found);
+        lilv_node_free(found);
+    }
+    lilv_nodes_free(units);
+    lilv_node_free(unit_property);
+    lilv_node_free(symbol_property);
+    return symbol;
+}
+
 void Lv2TestHost::disconnect(uint32_t port)
 {
-    if (port == left_port) left_detached = true;
-    if (port == right_port) right_detached = true;
+    for (size_t i = 0; i < output_ports.size(); ++i)
+        if (output_ports[i] == port) output_detached[i] = true;
     lilv_instance_connect_port(instance, port, nullptr);
 }
 
@@ -133,8 +151,23 @@ void Lv2TestHost::run(uint32_t n, std::vector<float>& left, std::vector<float>& 
 {
     left.assign(n, 0.0f);
     right.assign(n, 0.0f);
-    if (!left_detached) lilv_instance_connect_port(instance, left_port, left.data());
-    if (!right_detached) lilv_instance_connect_port(instance, right_port, right.data());
+    std::vector<float>* channels[2] = {&left, &right};
+    for (size_t i = 0; i < 2 && i < output_ports.size(); ++i)
+        if (!output_detached[i]) lilv_instance_connect_port(instance, output_ports[i], channels[i]->data());
+    run_connected(n);
+}
+
+void Lv2TestHost::run(uint32_t n, const std::vector<float*>& inputs, const std::vector<float*>& outputs)
+{
+    for (size_t i = 0; i < input_ports.size(); ++i)
+        lilv_instance_connect_port(instance, input_ports[i], i < inputs.size() ? inputs[i] : nullptr);
+    for (size_t i = 0; i < output_ports.size(); ++i)
+        lilv_instance_connect_port(instance, output_ports[i], i < outputs.size() ? outputs[i] : nullptr);
+    run_connected(n);
+}
+
+void Lv2TestHost::run_connected(uint32_t n)
+{
     auto* header = reinterpret_cast<LV2_Atom_Sequence*>(sequence.data());
     header->atom.type = sequence_type;
     header->atom.size = static_cast<uint32_t>(sizeof(LV2_Atom_Sequence_Body) + sequence_used);

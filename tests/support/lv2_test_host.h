@@ -3,7 +3,7 @@
 // A minimal LV2 host for whole-plug-in tests: finds a bundle through lilv
 // (as workstations do), instantiates its plug-in with a URID map and the
 // host's largest block, and runs it with control values in the controls'
-// own units and MIDI events at their frames.
+// own units, MIDI events at their frames and audio from the test's buffers.
 
 #include <cstdint>
 #include <map>
@@ -28,8 +28,15 @@ public:
     int port(const std::string& symbol) const;
     uint32_t control_count() const { return controls; }
     float default_value(uint32_t port) const { return defaults[port]; }
+    // The symbol of a port's unit, as a host shows it after the value; empty
+    // when it has none.
+    std::string unit_symbol(uint32_t port) const;
+    // The audio ports, in index order.
+    const std::vector<uint32_t>& audio_inputs() const { return input_ports; }
+    const std::vector<uint32_t>& audio_outputs() const { return output_ports; }
 
-    // The control port's value for the next run.
+    // The control port's value for the next run; after a run, an output
+    // control port's value is the plug-in's.
     void set(uint32_t port, float value) { control_values[port] = value; }
     float get(uint32_t port) const { return control_values[port]; }
     // Leaves a port unconnected (the plug-in must not touch it).
@@ -43,13 +50,19 @@ public:
 
     LV2_URID map(const char* uri);
 
-    // Renders n frames into left and right (resized to n; within their
-    // capacity this allocates nothing); the queued events are delivered and
-    // dropped.
+    // Renders n frames into left and right, the first two audio outputs
+    // (resized to n; within their capacity this allocates nothing); the
+    // queued events are delivered and dropped.
     void run(uint32_t n, std::vector<float>& left, std::vector<float>& right);
+    // Renders n frames with audio input i reading inputs[i] and output i
+    // writing outputs[i] (null: unconnected), each of at least n samples; an
+    // input and an output may be one buffer.
+    void run(uint32_t n, const std::vector<float*>& inputs, const std::vector<float*>& outputs);
 
 private:
     static LV2_URID map_uri(LV2_URID_Map_Handle handle, const char* uri);
+    // Runs n frames with the ports as connected, delivering the queued events.
+    void run_connected(uint32_t n);
 
     LilvWorld* world = nullptr;
     const LilvPlugin* plugin = nullptr;
@@ -57,7 +70,7 @@ private:
     uint32_t ports = 0;
     uint32_t controls = 0;
     uint32_t midi_port = 0;
-    uint32_t left_port = 0, right_port = 0;
+    std::vector<uint32_t> input_ports, output_ports;
     LV2_URID sequence_type = 0, midi_event_type = 0;
     std::vector<float> control_values;
     std::vector<float> defaults;
@@ -66,5 +79,5 @@ private:
     std::map<std::string, LV2_URID> uris;
     LV2_URID_Map urid_map{};
     int32_t max_block_value = 0;
-    bool left_detached = false, right_detached = false;
+    std::vector<bool> output_detached;  // per audio output, by disconnect()
 };

@@ -77,6 +77,13 @@ public:
         effect->processReplacing(effect, nullptr, outputs, frames);
     }
 
+    // One processing call with the test's own channel lists; an input may be
+    // an output's buffer, as some hosts pass them.
+    void process(float** inputs, float** outputs, VstInt32 frames)
+    {
+        effect->processReplacing(effect, inputs, outputs, frames);
+    }
+
     VstIntPtr send(VstEventList& events) { return dispatch(effProcessEvents, 0, 0, events.events()); }
 
     float get(VstInt32 index) { return effect->getParameter(effect, index); }

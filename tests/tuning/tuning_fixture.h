@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "temporary_folder.h"
 #include "tuning.h"
 
 namespace tuning_test {
@@ -51,24 +50,11 @@ inline std::vector<std::string> names_of(const MTSTunings& tunings)
     return names;
 }
 
-// A fresh directory under the test temporary directory, removed with its
+// A fresh directory under the temporary directory, removed with its
 // content at the end of the test.
 class ScratchDir {
 public:
-    ScratchDir()
-    {
-        std::string pattern = testing::TempDir() + "orvek_tuning_XXXXXX";
-        const char* made = mkdtemp(pattern.data());
-        EXPECT_NE(made, nullptr);
-        root_ = pattern;
-    }
-    ~ScratchDir()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
+    ScratchDir() : folder_("orvek_tuning"), root_(folder_.path().string()) {}
 
     std::string path(const std::string& relative = "") const
     {
@@ -94,6 +80,7 @@ public:
     }
 
 private:
+    TemporaryFolder folder_;
     std::string root_;
 };
 

@@ -3,44 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <string>
 
 #include "engine.h"
 #include "instrument.h"
+#include "tuning_home_environment.h"
 
 namespace {
 
 // Two non-real-time tunings (they retune no sounding voice), found through
 // ORVEK_HOME when the first instance is made: 1 "ch0_up" raises channel 0
 // by 30 cents, 2 "ch1_up" raises channel 1 by 20 cents.
-struct TuningDirectory : ::testing::Environment {
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/orvek-core-tunings-XXXXXX";
-        const std::string root = mkdtemp(pattern);
-        const std::string dir = root + "/tuning";
-        mkdir(dir.c_str(), 0700);
-        const struct {
-            const char* name;
-            unsigned char mask_low;
-            unsigned char cents;
-        } files[] = {{"ch0_up", 0x01, 30}, {"ch1_up", 0x02, 20}};
-        for (const auto& file : files) {
-            unsigned char message[21] = {0xF0, 0x7E, 0x00, 0x08, 0x08, 0x00, 0x00, file.mask_low};
-            for (int i = 8; i < 20; ++i) message[i] = static_cast<unsigned char>(0x40 + file.cents);
-            message[20] = 0xF7;
-            std::ofstream(dir + "/" + file.name + ".syx", std::ios::binary)
-                .write(reinterpret_cast<const char*>(message), sizeof message);
-        }
-        setenv("ORVEK_HOME", root.c_str(), 1);
-    }
-};
-const auto* const tunings = ::testing::AddGlobalTestEnvironment(new TuningDirectory);
+const auto* const tunings = ::testing::AddGlobalTestEnvironment(new TuningHomeEnvironment(
+    {{"ch0_up", octave_tuning_message(30, 1u << 0, false)}, {"ch1_up", octave_tuning_message(20, 1u << 1, false)}}));
 
 constexpr int block = 64;
 

@@ -17,20 +17,11 @@ local notes = os.getenv("ORVEK_NOTES")
 local controller_1 = os.getenv("ORVEK_CONTROLLER_1")
 local rate = 48000
 local length = 3 * rate -- of the region and the export
-local wav_preset = "75969a1c-3133-4694-864b-a1fa50e43348" -- "WAV @ session-rate", shipped with Ardour
 
 plugin_session.start_engine(rate)
 if not create_session(session_dir, session_name, rate) then fail("no session") end
 
--- list_plugins needs the running engine and a session.
-local info = nil
-for p in ARDOUR.LuaAPI.list_plugins():iter() do
-  if p.name == plugin_session.name and p.type == plugin_session.type then info = p end
-end
-if not info then fail("Ardour does not list " .. plugin_session.name) end
-print(string.format("plugin name=%s audio_in=%d audio_out=%d midi_in=%d id=%s", info.name,
-  info.n_inputs:n_audio(), info.n_outputs:n_audio(), info.n_inputs:n_midi(), info.unique_id))
-print("category " .. info.category)
+local info = plugin_session.find_plugin()
 
 -- Not strict I/O: with it, Ardour 7 registers the track's outputs twice
 -- and aborts on machines with one or two processors.
@@ -41,12 +32,10 @@ if tracks:size() ~= 1 then fail("no MIDI track") end
 local instrument = tracks:front():nth_plugin(0)
 if instrument:isnil() then fail("the track has no instrument") end
 
--- The notes in a MIDI region over the exported range. Ardour's Lua cannot
--- make a MIDI source; bouncing the still empty track without its instrument
--- makes an empty one.
+-- The notes in a MIDI region over the exported range.
 local function add_region(track, notes)
-  local bounced = track:bounce_range(0, length, ARDOUR.InterThreadInfo(), ARDOUR.LuaAPI.nil_proc(), false, "notes", false)
-  if bounced:isnil() or bounced:to_midiregion():isnil() then fail("no MIDI region") end
+  local bounced = plugin_session.empty_region(track, length, "notes")
+  if bounced:to_midiregion():isnil() then fail("no MIDI region") end
   local region = ARDOUR.RegionFactory.clone_region(bounced, false, true):to_midiregion()
   local model = region:model()
   local tempo_map = Temporal.TempoMap.read()
@@ -64,11 +53,7 @@ if notes then
   plugin_session.print_regions(tracks:front())
 end
 
-for index, value in settings:gmatch("(%d+)=([-+%d.eE]+)") do
-  if not ARDOUR.LuaAPI.set_processor_param(instrument, tonumber(index), tonumber(value)) then
-    fail("parameter " .. index .. " = " .. value)
-  end
-end
+plugin_session.set_parameters(instrument, settings)
 -- Parameter changes reach the plug-in with the next cycle; controller 1 must
 -- come after them, or their level would override it.
 ARDOUR.LuaAPI.wait_for_process_callback(4, 2000)
@@ -85,14 +70,7 @@ if controller_1 then
 end
 plugin_session.print_parameters(instrument)
 
-local export = Session:simple_export()
-export:set_name("export")
-export:set_folder(export_dir)
-export:set_range(0, length)
-if not export:set_preset(wav_preset) then fail("no WAV export preset") end
-if not export:check_outputs() then fail("nothing to export") end
-if not export:run_export() then fail("the export failed") end
-print("exported " .. export_dir .. "/export.wav")
+plugin_session.export(export_dir, length)
 
 if Session:save_state("") ~= 0 then fail("the session was not saved") end
 close_session()

@@ -1,7 +1,7 @@
 -- Loaded by the session scripts: the plug-in they work with, named by
 -- ORVEK_PLUGIN_NAME and ORVEK_PLUGIN_TYPE (an ARDOUR.PluginType: LXVST,
--- LV2), the dummy engine, and the instrument's parameters and the track's
--- MIDI regions as printed lines.
+-- LV2), the dummy engine, setting the plug-in's parameters, the export, and
+-- the plug-in's parameters and the track's MIDI regions as printed lines.
 local M = {}
 
 function M.fail(message)
@@ -17,6 +17,57 @@ function M.start_engine(rate)
   if not AudioEngine:set_backend("None (Dummy)", "", "") then M.fail("no dummy backend") end
   AudioEngine:set_sample_rate(rate)
   if AudioEngine:start(false) ~= 0 then M.fail("the engine did not start") end
+end
+
+-- The plug-in as Ardour lists it, printed as "plugin name=NAME audio_in=N
+-- audio_out=N midi_in=N id=ID" and "category CATEGORY". list_plugins needs
+-- the running engine and a session.
+function M.find_plugin()
+  local info = nil
+  for p in ARDOUR.LuaAPI.list_plugins():iter() do
+    if p.name == M.name and p.type == M.type then info = p end
+  end
+  if not info then M.fail("Ardour does not list " .. M.name) end
+  print(string.format("plugin name=%s audio_in=%d audio_out=%d midi_in=%d id=%s", info.name,
+    info.n_inputs:n_audio(), info.n_outputs:n_audio(), info.n_inputs:n_midi(), info.unique_id))
+  print("category " .. info.category)
+  return info
+end
+
+-- Sets settings, "INDEX=VALUE ..." as set_processor_param takes them:
+-- normalised for a VST, in the control's own units for LV2. They reach the
+-- plug-in with the next cycle.
+function M.set_parameters(processor, settings)
+  for index, value in settings:gmatch("(%d+)=([-+%d.eE]+)") do
+    if not ARDOUR.LuaAPI.set_processor_param(processor, tonumber(index), tonumber(value)) then
+      M.fail("parameter " .. index .. " = " .. value)
+    end
+  end
+end
+
+-- Exports the master bus over frames [0, length) to EXPORT_DIR/export.wav.
+function M.export(export_dir, length)
+  local wav_preset = "75969a1c-3133-4694-864b-a1fa50e43348" -- "WAV @ session-rate", shipped with Ardour
+  local export = Session:simple_export()
+  export:set_name("export")
+  export:set_folder(export_dir)
+  export:set_range(0, length)
+  if not export:set_preset(wav_preset) then M.fail("no WAV export preset") end
+  if not export:check_outputs() then M.fail("nothing to export") end
+  if not export:run_export() then M.fail("the export failed") end
+  -- run_export returns before the engine's thread has let go of the export;
+  -- ending the session under it corrupts Ardour's heap.
+  ARDOUR.LuaAPI.wait_for_process_callback(4, 2000)
+  print("exported " .. export_dir .. "/export.wav")
+end
+
+-- A new region over frames [0, length) of the still empty track, bounced
+-- without its processors: silence, or no notes. Ardour's Lua cannot make a
+-- source otherwise.
+function M.empty_region(track, length, name)
+  local bounced = track:bounce_range(0, length, ARDOUR.InterThreadInfo(), ARDOUR.LuaAPI.nil_proc(), false, name, false)
+  if bounced:isnil() then M.fail("no " .. name .. " region") end
+  return bounced
 end
 
 -- "param INDEX VALUE" a parameter, as get_processor_param reads it. For LV2,

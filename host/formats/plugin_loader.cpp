@@ -37,11 +37,11 @@ bool is_lv2_bundle(const std::string& path)
 
 }  // namespace
 
-std::unique_ptr<Plugin> open_plugin(const Options& options)
+std::unique_ptr<Plugin> open_plugin(const std::string& module_path, const std::string& lv2_plugin, int sample_rate,
+                                    int block_size)
 {
-    if (!options.lv2_plugin.empty() || is_lv2_bundle(options.module_path))
-        return std::make_unique<Lv2Plugin>(Lv2Choice{options.lv2_plugin, options.module_path}, options.sample_rate,
-                                           options.block_size);
-    const std::string path = options.module_path.empty() ? default_module() : as_file_path(options.module_path);
-    return std::make_unique<VstPlugin>(path, options.sample_rate, options.block_size);
+    if (!lv2_plugin.empty() || is_lv2_bundle(module_path))
+        return std::make_unique<Lv2Plugin>(Lv2Choice{lv2_plugin, module_path}, sample_rate, block_size);
+    const std::string path = module_path.empty() ? default_module() : as_file_path(module_path);
+    return std::make_unique<VstPlugin>(path, sample_rate, block_size);
 }

@@ -1,5 +1,5 @@
-// What the host asks of an instrument, whatever its format: its controls,
-// its state, MIDI in and audio out. A VST 2.4 module and an LV2 plug-in each
+// What the host asks of a plug-in, whatever its format: its controls, its
+// state, MIDI in, audio in and out. A VST 2.4 module and an LV2 plug-in each
 // answer through their own interface behind it.
 #pragma once
 
@@ -39,6 +39,7 @@ public:
     // The module's file or the plug-in's URI.
     virtual std::string location() const = 0;
     virtual std::string name() = 0;
+    virtual int input_channels() const = 0;
     virtual int output_channels() const = 0;
     virtual bool takes_midi() = 0;
     // The format's own facts for --list: one "label: value" line each.
@@ -65,7 +66,8 @@ public:
     // MIDI messages (channel messages, or whole F0 ... F7 messages) for the
     // start of the next block.
     virtual void queue_midi(const std::vector<unsigned char>& bytes) = 0;
-    // Runs frames (at most the block size the plug-in was made for) into
-    // outputs, one buffer per output channel.
-    virtual void process(float* const* outputs, int frames) = 0;
+    // Runs frames (at most the block size the plug-in was made for) from
+    // inputs into outputs, one buffer per input and per output channel. The
+    // plug-in may overwrite its inputs.
+    virtual void process(float* const* inputs, float* const* outputs, int frames) = 0;
 };

@@ -5,7 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "options.h"
+enum class SampleFormat { pcm16, pcm24, pcm32, float32 };
+enum class SoundContainer { wav, rf64, flac, aiff, ogg, caf };
 
 struct SoundFormat {
     SoundContainer container = SoundContainer::wav;

@@ -1,7 +1,7 @@
 // An LV2 plug-in as a Plugin, hosted through lilv as workstations host
 // them: found by URI (or name) in the LV2 folders or in one bundle,
 // instantiated with a URI map and the block lengths, its control input
-// ports in their own units, MIDI into its event input, audio out.
+// ports in their own units, MIDI into its event input, audio in and out.
 #pragma once
 
 #include <memory>
@@ -34,6 +34,7 @@ public:
     const char* format() const override { return "LV2"; }
     std::string location() const override { return uri_; }
     std::string name() override { return name_; }
+    int input_channels() const override { return static_cast<int>(audio_inputs_.size()); }
     int output_channels() const override { return static_cast<int>(audio_outputs_.size()); }
     bool takes_midi() override { return midi_input_ >= 0; }
     std::vector<std::pair<std::string, std::string>> facts() override;
@@ -51,7 +52,7 @@ public:
     void start() override;
     void stop() override;
     void queue_midi(const std::vector<unsigned char>& bytes) override;
-    void process(float* const* outputs, int frames) override;
+    void process(float* const* inputs, float* const* outputs, int frames) override;
 
 private:
     struct ScalePoint {
@@ -105,8 +106,8 @@ private:
 
     std::vector<float> port_values_;  // every control port's value, by port index
     std::vector<Control> controls_;   // the control inputs
-    std::vector<uint32_t> audio_outputs_;
-    std::vector<SampleBuffer> silent_inputs_, scratch_outputs_;  // audio and CV ports not rendered
+    std::vector<uint32_t> audio_inputs_, audio_outputs_;
+    std::vector<SampleBuffer> silent_inputs_, scratch_outputs_;  // CV inputs, CV outputs
     int midi_input_ = -1;  // index into atom_inputs_
     std::vector<AtomBuffer> atom_inputs_, atom_outputs_;
     std::vector<unsigned char> pending_events_;  // the next block's MIDI, as atom events

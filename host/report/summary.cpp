@@ -40,6 +40,7 @@ double speed(const RenderSummary& s) { return s.took_seconds > 0.0 ? s.seconds /
 
 void print_summary_text(const RenderSummary& s, std::FILE* out)
 {
+    if (!s.input_path.empty()) std::fprintf(out, "input: %s\n", s.input_path.c_str());
     std::fprintf(out, "events: %s, %s, %s in %s\n",
                  plural(s.counts.parameter_changes, "parameter change", "parameter changes").c_str(),
                  plural(s.counts.midi_messages, "MIDI message", "MIDI messages").c_str(),
@@ -75,6 +76,7 @@ void print_summary_json(const RenderSummary& s, std::FILE* out)
                             {"rms_dbfs", decibels_json(s.rms[c])}});
     nlohmann::ordered_json summary = {
         {"plugin", {{"name", s.plugin_name}, {"format", s.plugin_format}, {"location", s.plugin_location}}},
+        {"input", s.input_path.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(s.input_path)},
         {"output", s.output_path.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(s.output_path)},
         {"output_format", s.output_path.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(s.output_format)},
         {"picture", s.picture_path.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(s.picture_path)},

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
 #include "plugin.h"
+#include "setting.h"
 
 struct ParameterChange {
     std::int64_t frame = 0;
@@ -45,11 +45,14 @@ struct RenderCounts {
 };
 
 using ApplyChange = std::function<void(const ParameterChange&)>;
+// Fills the plug-in's input channels, one buffer each, for the block's length.
+using BlockSource = std::function<void(float* const* channels, int frames)>;
 // The module's output channels and the block's length.
 using BlockSink = std::function<void(const std::vector<const float*>& channels, int frames)>;
 using ProgressReport = std::function<void(std::int64_t frames_done)>;
 
-// Runs the plug-in from start to stop, in blocks no longer than the plan's.
-// Exceptions from the callbacks end the render and leave the plug-in stopped.
-RenderCounts render(Plugin& plugin, const RenderPlan& plan, const ApplyChange& apply_change,
+// Runs the plug-in from start to stop, in blocks no longer than the plan's;
+// its inputs are silent without a source. Exceptions from the callbacks end
+// the render and leave the plug-in stopped.
+RenderCounts render(Plugin& plugin, const RenderPlan& plan, const BlockSource& source, const ApplyChange& apply_change,
                     const BlockSink& sink, const ProgressReport& progress);

@@ -15,6 +15,24 @@ constexpr unsigned char status_note_on = 0x90;
 
 bool is_sysex(const std::vector<unsigned char>& bytes) { return !bytes.empty() && bytes.front() == 0xF0; }
 
+// One buffer of a block's length per channel.
+class Buffers {
+public:
+    Buffers(int channels, size_t frames) : samples_(static_cast<size_t>(channels), std::vector<float>(frames))
+    {
+        for (auto& channel : samples_) pointers_.push_back(channel.data());
+    }
+    const std::vector<float*>& pointers() const { return pointers_; }
+    void clear(int frames)
+    {
+        for (auto& channel : samples_) std::fill(channel.begin(), channel.begin() + frames, 0.0f);
+    }
+
+private:
+    std::vector<std::vector<float>> samples_;
+    std::vector<float*> pointers_;
+};
+
 // Stops the plug-in however the render ends.
 class Running {
 public:
@@ -59,16 +77,15 @@ std::size_t arrange_plan(RenderPlan& plan)
     return dropped;
 }
 
-RenderCounts render(Plugin& plugin, const RenderPlan& plan, const ApplyChange& apply_change,
+RenderCounts render(Plugin& plugin, const RenderPlan& plan, const BlockSource& source, const ApplyChange& apply_change,
                     const BlockSink& sink, const ProgressReport& progress)
 {
     const int channels = plugin.output_channels();
     if (channels <= 0) throw HostError("the plug-in has no audio outputs to render");
     const auto block = static_cast<size_t>(plan.block_size);
-    std::vector<std::vector<float>> output_buffers(static_cast<size_t>(channels), std::vector<float>(block));
-    std::vector<float*> outputs;
-    for (auto& buffer : output_buffers) outputs.push_back(buffer.data());
-    std::vector<const float*> rendered(outputs.begin(), outputs.end());
+    Buffers input_buffers(plugin.input_channels(), block);
+    Buffers output_buffers(channels, block);
+    std::vector<const float*> rendered(output_buffers.pointers().begin(), output_buffers.pointers().end());
 
     RenderCounts counts;
     size_t next_change = 0, next_message = 0;
@@ -91,9 +108,14 @@ RenderCounts render(Plugin& plugin, const RenderPlan& plan, const ApplyChange& a
         if (next_message < plan.messages.size()) block_end = std::min(block_end, plan.messages[next_message].frame);
         const int frames = static_cast<int>(block_end - position);
 
-        // A module with the old accumulating call adds into its outputs.
-        for (auto& buffer : output_buffers) std::fill(buffer.begin(), buffer.begin() + frames, 0.0f);
-        plugin.process(outputs.data(), frames);
+        // A module with the old accumulating call adds into its outputs, and
+        // a plug-in may overwrite its inputs.
+        output_buffers.clear(frames);
+        if (source)
+            source(input_buffers.pointers().data(), frames);
+        else
+            input_buffers.clear(frames);
+        plugin.process(input_buffers.pointers().data(), output_buffers.pointers().data(), frames);
         sink(rendered, frames);
         ++counts.blocks;
         position = block_end;

@@ -5,33 +5,8 @@
 #include <string>
 #include <vector>
 
-enum class SampleFormat { pcm16, pcm24, pcm32, float32 };
-enum class SoundContainer { wav, rf64, flac, aiff, ogg, caf };
-
-// One parameter change as the user wrote it: a parameter (name or index) and
-// a value in the control's own units, or normalised to 0 .. 1.
-struct ParameterSetting {
-    std::string parameter;
-    std::string value;
-    bool normalised = false;
-    float normalised_value = 0.0f;
-    std::string spelled;  // as written, for messages
-    bool quiet = false;   // a step of a ramp: no note when held at another value
-};
-
-struct TimedSetting {
-    double seconds = 0.0;
-    ParameterSetting setting;
-    std::string origin;  // "automation file "a.txt", line 3"; empty for the command line
-};
-
-// A straight line in the control's own units from one time to another.
-struct RampSetting {
-    double from_seconds = 0.0, to_seconds = 0.0;
-    std::string parameter;
-    double from_value = 0.0, to_value = 0.0;
-    std::string spelled;  // "--ramp 0 1 freq=200:400"
-};
+#include "setting.h"
+#include "sound_format.h"
 
 struct Options {
     bool help = false;
@@ -45,6 +20,7 @@ struct Options {
     std::vector<TimedSetting> timed;
     std::vector<RampSetting> ramps;
     std::vector<std::string> automation_paths;
+    std::string input_path;  // a sound file into the plug-in's audio inputs
     std::string midi_path;
     std::vector<std::string> sysex_paths;
     int sample_rate = 48000;
@@ -60,9 +36,6 @@ struct Options {
     std::string save_preset_path;
     std::string plot_path;
 };
-
-// The longest playing time, tail or event time, in seconds.
-constexpr double longest_seconds = 24.0 * 3600.0;
 
 // Throws HostError with exit_usage for anything malformed.
 Options parse_options(int argc, char** argv);

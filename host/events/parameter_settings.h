@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "options.h"
 #include "plugin.h"
+#include "setting.h"
 
 // The control a setting names: an exact name or symbol, one that differs
 // only in case, or an index. Throws a usage HostError when there is none or

@@ -3,6 +3,7 @@
 // loaded for the render.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ public:
     const char* format() const override { return "VST 2.4"; }
     std::string location() const override { return module_->path(); }
     std::string name() override { return module_->effect_name(); }
+    int input_channels() const override { return std::max(module_->descriptor().numInputs, 0); }
     int output_channels() const override { return module_->descriptor().numOutputs; }
     bool takes_midi() override;
     std::vector<std::pair<std::string, std::string>> facts() override;
@@ -37,7 +39,7 @@ public:
     void start() override;
     void stop() override { module_->set_processing(false); }
     void queue_midi(const std::vector<unsigned char>& bytes) override;
-    void process(float* const* outputs, int frames) override;
+    void process(float* const* inputs, float* const* outputs, int frames) override;
 
 private:
     void prepare(int sample_rate, int block_size);
@@ -45,6 +47,6 @@ private:
     std::vector<ControlDescription> controls_;
     std::unique_ptr<PluginModule> module_;
     VstEventList events_;
-    std::vector<std::vector<float>> input_buffers_;
-    std::vector<float*> inputs_;
+    // The inputs a module without any is given: never a null array.
+    float* no_inputs_[1] = {nullptr};
 };

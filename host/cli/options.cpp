@@ -28,6 +28,7 @@ enum LongOnly : int {
     opt_gain,
     opt_normalize,
     opt_json,
+    opt_input,
 };
 
 const option long_options[] = {
@@ -56,6 +57,7 @@ const option long_options[] = {
     {"gain", required_argument, nullptr, opt_gain},
     {"normalize", required_argument, nullptr, opt_normalize},
     {"json", no_argument, nullptr, opt_json},
+    {"input", required_argument, nullptr, opt_input},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -239,6 +241,7 @@ Options parse_options(int argc, char** argv)
         case opt_gain: options.gain_db = parse_decibels(argument, spelling, -max_gain_db, max_gain_db); break;
         case opt_normalize: options.normalize_dbfs = parse_decibels(argument, spelling, -max_gain_db, 0.0); break;
         case opt_json: options.json = true; break;
+        case opt_input: options.input_path = argument; break;
         case opt_midi: options.midi_path = argument; break;
         case opt_syx: options.sysex_paths.push_back(argument); break;
         case 'r':
@@ -284,7 +287,9 @@ const char* usage_text()
     return R"(usage: orvek-render [OPTIONS] [OUTPUT]
 
 Loads a VST 2.4 module or an LV2 plug-in as a workstation does and renders
-it offline to a sound file (OUTPUT, or "-" for standard output).
+it offline to a sound file (OUTPUT, or "-" for standard output): an
+instrument played by parameter changes and MIDI, or an effect fed a sound
+file (--input).
 
 plug-in and parameters
   -m, --module FILE.so|BUNDLE.lv2
@@ -304,6 +309,10 @@ plug-in and parameters
                                 T0 to V1 at T1, in a step at every block
       --automation FILE         timed changes from a file: lines of TIME NAME
                                 VALUE, '#' starts a comment (repeatable)
+      --input FILE              feed a sound file (any type libsndfile reads)
+                                into the plug-in's audio inputs from time 0;
+                                its channels must be the plug-in's inputs and
+                                its rate --rate (without it, inputs are silent)
       --midi FILE.mid           play a standard MIDI file from time 0
       --syx FILE.syx            send the system-exclusive messages of a file at
                                 time 0 (repeatable)
@@ -315,7 +324,8 @@ rendering
   -r, --rate HZ                 sample rate (default 48000)
   -b, --block FRAMES            largest block (default 512); blocks are split
                                 at event times
-  -t, --length SECONDS          playing time (default: the last event, or 2)
+  -t, --length SECONDS          playing time (default: the --input file's
+                                length, else the last event, or 2)
       --tail SECONDS            release time after it, held notes released
                                 (default 1)
   -o, --output FILE             the sound file (or give it last); "-" for

@@ -1,6 +1,6 @@
 // orvek-render: loads a VST 2.4 module or an LV2 plug-in as a workstation
 // does and renders it offline to a sound file, with parameter changes, MIDI,
-// presets, a summary and a picture.
+// a sound file into its inputs, presets, a summary and a picture.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -14,6 +14,7 @@
 #include "automation.h"
 #include "delivery.h"
 #include "host_error.h"
+#include "input_sound.h"
 #include "listing.h"
 #include "midi_messages.h"
 #include "options.h"
@@ -106,9 +107,10 @@ int control_of(Plugin& plugin, const TimedSetting& timed)
     }
 }
 
-// Every timed change and message with its frame, and the render's length.
-// Reads and checks every input, so that nothing is rendered for a bad one.
-RenderPlan make_plan(Plugin& plugin, const Options& options)
+// Every timed change and message with its frame, and the render's length:
+// --length, else the input sound's, else the last event's. Reads and checks
+// every input, so that nothing is rendered for a bad one.
+RenderPlan make_plan(Plugin& plugin, const Options& options, const InputSound* input)
 {
     RenderPlan plan;
     plan.sample_rate = options.sample_rate;
@@ -141,8 +143,11 @@ RenderPlan make_plan(Plugin& plugin, const Options& options)
     for (const std::string& path : options.sysex_paths)
         for (auto& message : read_sysex_file(path)) plan.messages.push_back({0, std::move(message)});
 
-    const double length = options.length_seconds.value_or(last_event > 0.0 ? last_event : default_length_seconds);
-    plan.length_frames = std::max<std::int64_t>(to_frames(length, options.sample_rate), 1);
+    const std::int64_t length =
+        options.length_seconds ? to_frames(*options.length_seconds, options.sample_rate)
+        : input                ? input->frames()
+                               : to_frames(last_event > 0.0 ? last_event : default_length_seconds, options.sample_rate);
+    plan.length_frames = std::max<std::int64_t>(length, 1);
     plan.total_frames = plan.length_frames + to_frames(options.tail_seconds, options.sample_rate);
     for (const ParameterChange& change : plan.changes)
         if (change.frame > plan.total_frames) {
@@ -160,7 +165,7 @@ RenderPlan make_plan(Plugin& plugin, const Options& options)
 // Why a render may be silent, for the note that says it is.
 class SilenceWatch {
 public:
-    SilenceWatch(Plugin& plugin, const RenderPlan& plan) : plugin_(plugin)
+    SilenceWatch(Plugin& plugin, const RenderPlan& plan, bool fed) : plugin_(plugin), fed_(fed)
     {
         for (int i = 0; i < plugin.control_count(); ++i)
             if (same_text(plugin.control(i).name, "gate")) gate_ = i;
@@ -178,19 +183,23 @@ public:
         if (gate_ >= 0 && !gate_opened_)
             return "this plug-in plays while its \"" + plugin_.control(gate_).name +
                    "\" parameter is 1 (for example --set gate=1)";
+        if (plugin_.input_channels() > 0 && !fed_)
+            return "this plug-in takes audio inputs; feed it a sound file with --input FILE";
         if (plugin_.takes_midi() && !notes_) return "this plug-in plays MIDI notes; send some with --midi FILE.mid";
         return "";
     }
 
 private:
     Plugin& plugin_;
+    bool fed_;
     int gate_ = -1;
     bool gate_opened_ = false;
     bool notes_ = false;
 };
 
 // Renders into the outputs, puts them in place and prints the summary.
-void render_outputs(Plugin& plugin, const Options& options, RenderPlan& plan, Outputs& outputs)
+void render_outputs(Plugin& plugin, const Options& options, RenderPlan& plan, InputSound* input,
+                    Outputs& outputs)
 {
     const std::size_t dropped = arrange_plan(plan);
     if (dropped > 0)
@@ -210,11 +219,13 @@ void render_outputs(Plugin& plugin, const Options& options, RenderPlan& plan, Ou
     else
         delivery.set_gain(std::pow(10.0, options.gain_db / 20.0));
 
-    SilenceWatch silence(plugin, plan);
+    SilenceWatch silence(plugin, plan, input != nullptr);
     ProgressBar progress(plan.total_frames, options.sample_rate, !options.quiet);
     const auto started = std::chrono::steady_clock::now();
+    BlockSource source;
+    if (input) source = [&](float* const* inputs, int frames) { input->read(inputs, frames); };
     const RenderCounts counts = render(
-        plugin, plan,
+        plugin, plan, source,
         [&](const ParameterChange& change) {
             const std::string held = apply_setting(plugin, change.index, change.setting);
             if (!change.setting.quiet) note(options, held);
@@ -260,6 +271,7 @@ void render_outputs(Plugin& plugin, const Options& options, RenderPlan& plan, Ou
     summary.sample_rate = options.sample_rate;
     summary.seconds = static_cast<double>(plan.total_frames) / options.sample_rate;
     summary.counts = counts;
+    if (input) summary.input_path = options.input_path;
     for (int c = 0; c < channels; ++c) {
         summary.channel_names.push_back(SignalStats::channel_name(c, channels));
         summary.peaks.push_back(stats.peak(c));
@@ -332,10 +344,14 @@ int run(int argc, char** argv)
     if (!options.output_path.empty())
         format = choose_sound_format(options.output_path, options.container, options.format);
 
-    std::unique_ptr<Plugin> plugin = open_plugin(options);
+    std::unique_ptr<InputSound> input;
+    if (!options.input_path.empty()) input = std::make_unique<InputSound>(options.input_path);
+    std::unique_ptr<Plugin> plugin = open_plugin(options.module_path, options.lv2_plugin, options.sample_rate,
+                                                 options.block_size);
+    if (input) input->check_fits(plugin->input_channels(), options.sample_rate);
     Outputs outputs = open_outputs(options, format, plugin->output_channels());
     set_up_plugin(*plugin, options);
-    RenderPlan plan = make_plan(*plugin, options);
+    RenderPlan plan = make_plan(*plugin, options, input.get());
 
     if (outputs.preset) {
         const std::vector<unsigned char> bytes = plugin->preset_bytes();
@@ -346,7 +362,7 @@ int run(int argc, char** argv)
         }
     }
     if (options.list) print_listing(*plugin, outputs.report);
-    if (renders) render_outputs(*plugin, options, plan, outputs);
+    if (renders) render_outputs(*plugin, options, plan, input.get(), outputs);
     return exit_ok;
 }
 

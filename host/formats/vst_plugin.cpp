@@ -51,7 +51,7 @@ VstPlugin::VstPlugin(const std::string& path, int sample_rate, int block_size)
             PluginModule probe(path);
             return controls_to_text(probe_controls(probe));
         },
-        "the module", "while loading"));
+        "the module " + quoted(path), "while loading"));
     module_ = std::make_unique<PluginModule>(path);
     if (module_->parameter_count() != control_count())
         throw HostError("the module " + quoted(path) + " changed its number of parameters between two loads");
@@ -115,13 +115,6 @@ void VstPlugin::prepare(int sample_rate, int block_size)
 {
     module_->set_sample_rate(static_cast<float>(sample_rate));
     module_->set_block_size(block_size);
-    const AEffect& effect = module_->descriptor();
-    input_buffers_.assign(static_cast<size_t>(std::max(effect.numInputs, 0)),
-                          std::vector<float>(static_cast<size_t>(block_size), 0.0f));
-    inputs_.clear();
-    for (auto& buffer : input_buffers_) inputs_.push_back(buffer.data());
-    // Never a null array, even for a module without inputs.
-    if (inputs_.empty()) inputs_.push_back(nullptr);
 }
 
 void VstPlugin::start()
@@ -142,10 +135,11 @@ void VstPlugin::queue_midi(const std::vector<unsigned char>& bytes)
     events_.midi(byte(0), byte(1), byte(2));
 }
 
-void VstPlugin::process(float* const* outputs, int frames)
+void VstPlugin::process(float* const* inputs, float* const* outputs, int frames)
 {
     // The events stay valid through the processing call that follows them.
     if (!events_.empty()) module_->process_events(*events_.events());
-    module_->process(inputs_.data(), const_cast<float**>(outputs), frames);
+    module_->process(input_channels() > 0 ? const_cast<float**>(inputs) : no_inputs_, const_cast<float**>(outputs),
+                     frames);
     events_.clear();
 }

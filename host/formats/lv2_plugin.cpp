@@ -286,8 +286,8 @@ void Lv2Plugin::describe_ports()
                 c.description.kind = ControlKind::list;
             controls_.push_back(std::move(c));
         } else if (lilv_port_is_a(plugin_, port, audio) || lilv_port_is_a(plugin_, port, cv)) {
-            if (!is_input && lilv_port_is_a(plugin_, port, audio))
-                audio_outputs_.push_back(p);
+            if (lilv_port_is_a(plugin_, port, audio))
+                (is_input ? audio_inputs_ : audio_outputs_).push_back(p);
             else
                 (is_input ? silent_inputs_ : scratch_outputs_)
                     .push_back({p, std::vector<float>(static_cast<size_t>(block_size_), 0.0f)});
@@ -331,7 +331,9 @@ void Lv2Plugin::instantiate(int sample_rate)
             lilv_instance_free(probe);
             return std::string();
         },
-        "the plug-in", "while loading");
+        "the module " + quoted(path_of_uri(lilv_plugin_get_library_uri(plugin_))) + " of the LV2 plug-in " +
+            quoted(uri_),
+        "while loading");
     instance_ = lilv_plugin_instantiate(plugin_, sample_rate, features_.data());
     if (!instance_) throw HostError("the LV2 plug-in " + quoted(uri_) + " could not be instantiated");
 
@@ -362,7 +364,7 @@ std::vector<std::pair<std::string, std::string>> Lv2Plugin::facts()
     LILV_FOREACH (nodes, i, features) required.push_back(lilv_node_as_uri(lilv_nodes_get(features, i)));
     lilv_nodes_free(features);
     facts.push_back({"requires", required.empty() ? "nothing" : joined(required, ", ")});
-    facts.push_back({"audio", std::to_string(silent_inputs_.size()) + " inputs, " +
+    facts.push_back({"audio", std::to_string(audio_inputs_.size()) + " inputs, " +
                                   std::to_string(audio_outputs_.size()) + " outputs"});
     facts.push_back({"MIDI input", midi_input_ >= 0 ? "yes" : "no"});
     return facts;
@@ -536,8 +538,9 @@ void Lv2Plugin::queue_midi(const std::vector<unsigned char>& bytes)
     pending_events_.resize((pending_events_.size() + 7) & ~size_t{7}, 0);
 }
 
-void Lv2Plugin::process(float* const* outputs, int frames)
+void Lv2Plugin::process(float* const* inputs, float* const* outputs, int frames)
 {
+    for (size_t c = 0; c < audio_inputs_.size(); ++c) lilv_instance_connect_port(instance_, audio_inputs_[c], inputs[c]);
     for (size_t c = 0; c < audio_outputs_.size(); ++c) lilv_instance_connect_port(instance_, audio_outputs_[c], outputs[c]);
     const LV2_URID sequence_type = uris_.id(LV2_ATOM__Sequence);
     for (size_t i = 0; i < atom_inputs_.size(); ++i) {

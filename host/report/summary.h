@@ -13,6 +13,7 @@
 struct RenderSummary {
     std::string plugin_name, plugin_format, plugin_location;
     std::string output_path, output_format;  // empty without a sound file
+    std::string input_path;                  // empty without --input
     std::string picture_path, preset_path;
     int sample_rate = 0;
     double seconds = 0.0;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "options.h"
+#include "setting.h"
 
 // Every change of an automation file: lines of TIME NAME VALUE (the name may
 // hold blanks: the first word is the time, the last the value); '#' starts a

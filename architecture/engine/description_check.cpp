@@ -1,0 +1,177 @@
+// The build-time check of a generator's description: each rule refuses what
+// would crash an engine or mislead a host.
+#include "description_check.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "collector.h"
+#include "dsp.h"
+#include "engine.h"
+#include "meta.h"
+
+namespace {
+
+// The collector, also recording the sound files that it ignores.
+class DescriptionRecorder : public VSTUI {
+public:
+    using VSTUI::VSTUI;
+    void addSoundfile(const char* label, const char*, Soundfile**) override { sound_files.push_back(label); }
+    std::vector<const char*> sound_files;
+};
+
+std::string text_of(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+std::string quoted(const char* text) { return std::string("\"") + (text ? text : "") + "\""; }
+
+// The whole number `text` stands for, when it is one from low to high.
+bool whole_number(const char* text, long low, long high, long* value)
+{
+    char* end = nullptr;
+    errno = 0;
+    *value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && errno == 0 && *value >= low && *value <= high;
+}
+
+class ProblemList {
+public:
+    explicit ProblemList(const char* plugin_name) : name(plugin_name) {}
+
+    void add(const std::string& problem) { lines.push_back(name + ": " + problem); }
+    void add_for(const ui_elem_record_t& e, int32_t control_number, const std::string& problem)
+    {
+        const bool labelled = e.label && *e.label;
+        add((labelled ? "control " + quoted(e.label) : "control number " + std::to_string(control_number)) + ": " +
+            problem);
+    }
+
+    std::vector<std::string> lines;
+
+private:
+    std::string name;
+};
+
+void check_channels(dsp& generator, ProblemList& problems)
+{
+    const struct {
+        const char* what;
+        int count;
+        int (dsp::*rate)(int);
+    } directions[] = {{"input", generator.getNumInputs(), &dsp::getInputRate},
+                      {"output", generator.getNumOutputs(), &dsp::getOutputRate}};
+    for (const auto& d : directions) {
+        if (d.count < 0 || d.count > max_audio_channels) {
+            problems.add(std::to_string(d.count) + " audio " + d.what + "s: a plug-in carries 0 .. " +
+                         std::to_string(max_audio_channels));
+            continue;
+        }
+        // Every channel runs at the host's sample rate, which rate 1 means.
+        for (int c = 0; c < d.count; ++c) {
+            const int rate = (generator.*d.rate)(c);
+            if (rate != 1)
+                problems.add(std::string("audio ") + d.what + " " + std::to_string(c) + " runs at rate " +
+                             std::to_string(rate) + ", not at the host's sample rate (rate 1)");
+        }
+    }
+}
+
+void check_values(const ui_elem_record_t& e, int32_t number, ProblemList& problems)
+{
+    const bool output = is_output_control(e.kind);
+    const struct {
+        const char* what;
+        float value;
+    } values[] = {{"initial value", e.init}, {"minimum", e.min}, {"maximum", e.max}, {"step", e.step}};
+    bool finite = true;
+    for (const auto& v : values)
+        if (!std::isfinite(v.value)) {
+            problems.add_for(e, number, std::string(v.what) + " " + text_of(v.value) + " is not a finite number");
+            finite = false;
+        }
+    if (!finite) return;
+    const std::string range = text_of(e.min) + " .. " + text_of(e.max);
+    if (e.step < 0.0f) problems.add_for(e, number, "step " + text_of(e.step) + " is negative");
+    if (e.min == e.max)
+        problems.add_for(e, number, "range " + range + " is empty");
+    else if (e.min > e.max)
+        problems.add_for(e, number, "range " + range + " is reversed");
+    else if (!output && (e.init < e.min || e.init > e.max))
+        problems.add_for(e, number, "initial value " + text_of(e.init) + " is outside its range " + range);
+}
+
+// "midi" mappings: "ctrl N" (N 0 .. 127) on an input control that is a
+// parameter, one control per controller.
+void check_midi(const VSTUI& desc, int32_t j, int32_t number, std::map<long, const char*>& controllers,
+                ProblemList& problems)
+{
+    const ui_elem_record_t& e = desc.elems[j];
+    const auto list = desc.elem_meta.find(j);
+    if (list == desc.elem_meta.end()) return;
+    for (const auto& [key, value] : list->second) {
+        if (std::strcmp(key, "midi") != 0) continue;
+        const std::string mapping = "\"midi\" mapping " + quoted(value);
+        if (is_output_control(e.kind)) {
+            problems.add_for(e, number, mapping + " on an output control, which no controller moves");
+            continue;
+        }
+        if (e.port < 0) {
+            problems.add_for(e, number, mapping + " on a voice control, which notes drive");
+            continue;
+        }
+        long controller = -1;
+        const bool ctrl = value && std::strncmp(value, "ctrl ", 5) == 0 && whole_number(value + 5, 0, 127, &controller);
+        if (!ctrl) {
+            problems.add_for(e, number, mapping + " is not one the layer carries (\"ctrl 0\" .. \"ctrl 127\")");
+            continue;
+        }
+        const auto [taken, fresh] = controllers.emplace(controller, e.label);
+        if (!fresh)
+            problems.add_for(e, number, "controller " + std::to_string(controller) + " is already mapped to control " +
+                                            quoted(taken->second));
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> description_problems(dsp& generator)
+{
+    Meta meta;
+    generator.metadata(&meta);
+    const auto name = meta.find("name");
+    ProblemList problems(name == meta.end() ? "mydsp" : name->second);
+
+    long voices = 0;
+    const auto declared_voices = meta.find("nvoices");
+    if (declared_voices != meta.end() &&
+        !whole_number(declared_voices->second, 0, VSTPlugin::max_voices, &voices)) {
+        problems.add("\"nvoices\" " + quoted(declared_voices->second) + " is not a whole number 0 .. " +
+                     std::to_string(VSTPlugin::max_voices));
+        voices = 0;
+    }
+    check_channels(generator, problems);
+
+    DescriptionRecorder desc(static_cast<int>(voices));
+    generator.buildUserInterface(&desc);
+    std::map<long, const char*> controllers;
+    int32_t number = 0;  // controls counted from 1, in declaration order
+    for (int32_t j = 0; j < desc.elem_count; ++j) {
+        const ui_elem_record_t& e = desc.elems[j];
+        if (!is_input_control(e.kind) && !is_output_control(e.kind)) continue;
+        ++number;
+        if (!e.label || !*e.label) problems.add_for(e, number, "it has no label");
+        check_values(e, number, problems);
+        check_midi(desc, j, number, controllers, problems);
+    }
+    for (const char* label : desc.sound_files)
+        problems.add("sound file " + quoted(label) + ": the layer loads no sound files");
+    return problems.lines;
+}

@@ -1,0 +1,131 @@
+// The build-time check of a generator's description: each description the
+// layer cannot carry is refused with one line naming the control and the
+// problem; every description it carries passes.
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "described_generator.h"
+#include "description_check.h"
+#include "mydsp.h"
+#include "stereo_drive.h"
+
+namespace {
+
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float inf = std::numeric_limits<float>::infinity();
+
+const MetadataList bad_name = {{"name", "Bad"}};
+
+ControlSpec slider(const char* label, float init, float min, float max, float step = 0.1f, MetadataList meta = {})
+{
+    return {ControlKind::horizontal_slider, label, init, min, max, step, std::move(meta)};
+}
+
+struct Refusal {
+    const char* what;
+    GeneratorSpec spec;
+    const char* line;  // the one problem reported
+};
+
+class RefusedDescription : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(RefusedDescription, IsNamedInOneLine)
+{
+    described_generator generator(GetParam().spec);
+    EXPECT_EQ(description_problems(generator), std::vector<std::string>{GetParam().line});
+}
+
+const Refusal refusals[] = {
+    {"InitialValueOutsideRange", {bad_name, 2, 2, {slider("Drive", 12, 0, 10)}},
+     "Bad: control \"Drive\": initial value 12 is outside its range 0 .. 10"},
+    {"ReversedRange", {bad_name, 2, 2, {slider("Drive", 5, 10, 0)}}, "Bad: control \"Drive\": range 10 .. 0 is reversed"},
+    {"EmptyRange", {bad_name, 2, 2, {slider("Drive", 5, 5, 5)}}, "Bad: control \"Drive\": range 5 .. 5 is empty"},
+    {"EmptyMeterRange", {bad_name, 2, 2, {{ControlKind::vertical_bargraph, "Meter", 0, 0, 0}}},
+     "Bad: control \"Meter\": range 0 .. 0 is empty"},
+    {"MinimumNotANumber", {bad_name, 2, 2, {slider("Drive", 0, nan, 10)}},
+     "Bad: control \"Drive\": minimum nan is not a finite number"},
+    {"InfiniteMaximum", {bad_name, 2, 2, {{ControlKind::horizontal_bargraph, "Meter", 0, 0, inf}}},
+     "Bad: control \"Meter\": maximum inf is not a finite number"},
+    {"InfiniteStep", {bad_name, 2, 2, {slider("Drive", 0, 0, 10, inf)}},
+     "Bad: control \"Drive\": step inf is not a finite number"},
+    {"InitialValueNotANumber", {bad_name, 2, 2, {slider("Drive", nan, 0, 10)}},
+     "Bad: control \"Drive\": initial value nan is not a finite number"},
+    {"NegativeStep", {bad_name, 2, 2, {slider("Drive", 0, 0, 10, -0.1f)}},
+     "Bad: control \"Drive\": step -0.1 is negative"},
+    {"NoLabel", {bad_name, 2, 2, {slider("", 0, 0, 10)}}, "Bad: control number 1: it has no label"},
+    {"SoundFile", {bad_name, 2, 2, {{ControlKind::sound_file, "Sample"}}},
+     "Bad: sound file \"Sample\": the layer loads no sound files"},
+    {"MidiOtherThanController", {bad_name, 2, 2, {slider("Key", 0, 0, 10, 1, {{"midi", "keyon 60"}})}},
+     "Bad: control \"Key\": \"midi\" mapping \"keyon 60\" is not one the layer carries (\"ctrl 0\" .. \"ctrl 127\")"},
+    {"MidiControllerBeyond127", {bad_name, 2, 2, {slider("Key", 0, 0, 10, 1, {{"midi", "ctrl 257"}})}},
+     "Bad: control \"Key\": \"midi\" mapping \"ctrl 257\" is not one the layer carries (\"ctrl 0\" .. \"ctrl 127\")"},
+    {"MidiOnAnOutputControl",
+     {bad_name, 2, 2, {{ControlKind::vertical_bargraph, "Meter", 0, 0, 1, 0, {{"midi", "ctrl 1"}}}}},
+     "Bad: control \"Meter\": \"midi\" mapping \"ctrl 1\" on an output control, which no controller moves"},
+    {"ControllerMappedTwice",
+     {bad_name, 2, 2, {slider("A", 0, 0, 1, 0, {{"midi", "ctrl 7"}}), slider("B", 0, 0, 1, 0, {{"midi", "ctrl 7"}})}},
+     "Bad: control \"B\": controller 7 is already mapped to control \"A\""},
+    {"MidiOnAVoiceControl",
+     {{{"name", "Bad"}, {"nvoices", "4"}}, 0, 2, {{ControlKind::button, "gate", 0, 0, 1, 1, {{"midi", "ctrl 64"}}}}},
+     "Bad: control \"gate\": \"midi\" mapping \"ctrl 64\" on a voice control, which notes drive"},
+    {"VoicesNotANumber", {{{"name", "Bad"}, {"nvoices", "many"}}, 0, 2, {}},
+     "Bad: \"nvoices\" \"many\" is not a whole number 0 .. 127"},
+    {"TooManyVoices", {{{"name", "Bad"}, {"nvoices", "200"}}, 0, 2, {}},
+     "Bad: \"nvoices\" \"200\" is not a whole number 0 .. 127"},
+    {"NegativeInputCount", {bad_name, -1, 2, {}}, "Bad: -1 audio inputs: a plug-in carries 0 .. 128"},
+    {"TooManyOutputs", {bad_name, 0, 129, {}}, "Bad: 129 audio outputs: a plug-in carries 0 .. 128"},
+    {"ChannelsAtAnotherRate", {bad_name, 0, 1, {}, 0},
+     "Bad: audio output 0 runs at rate 0, not at the host's sample rate (rate 1)"},
+    {"WithoutAName", {{}, 2, 2, {slider("Drive", 12, 0, 10)}},
+     "mydsp: control \"Drive\": initial value 12 is outside its range 0 .. 10"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, RefusedDescription, ::testing::ValuesIn(refusals),
+                         [](const auto& test) { return std::string(test.param.what); });
+
+TEST(RefusedDescription, ListsEveryProblemInDeclarationOrder)
+{
+    const GeneratorSpec spec{bad_name, 2, 2, {slider("Drive", 12, 0, 10), slider("Tone", 0, 1, 0, -1)}};
+    described_generator generator(spec);
+    EXPECT_EQ(description_problems(generator),
+              (std::vector<std::string>{"Bad: control \"Drive\": initial value 12 is outside its range 0 .. 10",
+                                        "Bad: control \"Tone\": step -1 is negative",
+                                        "Bad: control \"Tone\": range 1 .. 0 is reversed"}));
+}
+
+// Every description the layer is built from, the edges of the rules
+// included: no problem.
+template <typename Generator>
+std::vector<std::string> problems_of()
+{
+    Generator generator;
+    return description_problems(generator);
+}
+
+TEST(CarriedDescription, PassesTheCheck)
+{
+    EXPECT_EQ(problems_of<mydsp>(), std::vector<std::string>{});
+    EXPECT_EQ(problems_of<stereo_drive>(), std::vector<std::string>{});
+    EXPECT_EQ(problems_of<mono_instrument>(), std::vector<std::string>{});
+    EXPECT_EQ(problems_of<quad_instrument>(), std::vector<std::string>{});
+    EXPECT_EQ(problems_of<bare_effect>(), std::vector<std::string>{});
+    EXPECT_EQ(problems_of<wide_instrument>(), std::vector<std::string>{});
+    EXPECT_EQ(problems_of<meter_effect>(), std::vector<std::string>{});
+
+    const GeneratorSpec edges{{{"name", "Edges"}, {"nvoices", "127"}},
+                              0,
+                              max_audio_channels,
+                              {slider("at minimum", 0, 0, 10, 0, {{"midi", "ctrl 0"}}),
+                               slider("at maximum", 10, 0, 10, 0, {{"midi", "ctrl 127"}}),
+                               {ControlKind::button, "gate", 0, 0, 1, 1},
+                               {ControlKind::horizontal_bargraph, "negative meter", 0, -60, 6}}};
+    described_generator generator(edges);
+    EXPECT_EQ(description_problems(generator), std::vector<std::string>{});
+}
+
+}  // namespace

@@ -1,0 +1,292 @@
+// The kit as a generator's author uses it: installed into a prefix of the
+// build folder, then projects of their own configured against that prefix
+// alone (the example effect, an instrument written here, and one whose
+// description the formats cannot carry), built in both formats and played
+// by the command-line host as a workstation loads them.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path work = ORVEK_KIT_TEST_DIR;
+const fs::path prefix = work / "prefix";
+
+std::string read_file(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_file(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Runs a shell command with its output in `log`; answers its exit status.
+int run(const std::string& command, const fs::path& log)
+{
+    const int status = std::system((command + " >'" + log.string() + "' 2>&1 </dev/null").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+// Configures and builds the project in `source` against the installed kit
+// alone; answers the build's exit status, its output in `build`/log.txt.
+int build_project(const fs::path& source, const fs::path& build)
+{
+    fs::create_directories(build);
+    const std::string cmake = std::string("'") + ORVEK_CMAKE_COMMAND + "'";
+    const int configured = run(cmake + " -S '" + source.string() + "' -B '" + build.string() +
+                                   "' -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH='" + prefix.string() + "'",
+                               build / "configure.txt");
+    if (configured != 0) return configured;
+    return run(cmake + " --build '" + build.string() + "' -j2", build / "log.txt");
+}
+
+// An instrument of one output: a button, a number entry and an output
+// control; its own "unit" text, which is no LV2 unit.
+const char* const tone_header = R"(#pragma once
+#include <cmath>
+#include <dsp.h>
+#include <meta.h>
+#include <ui.h>
+
+class kit_tone : public dsp {
+public:
+    int getNumInputs() override { return 0; }
+    int getNumOutputs() override { return 1; }
+    int getInputRate(int) override { return 1; }
+    int getOutputRate(int) override { return 1; }
+    int getSampleRate() override { return rate; }
+    void buildUserInterface(UI* ui) override
+    {
+        ui->openVerticalBox("KitTone");
+        ui->addButton("Play", &play);
+        ui->declare(&note, "unit", "key");
+        ui->addNumEntry("Note", &note, 69.0f, 0.0f, 127.0f, 1.0f);
+        ui->addVerticalBargraph("Peak", &peak, 0.0f, 1.0f);
+        ui->closeBox();
+    }
+    void init(int r) override { instanceInit(r); }
+    void instanceInit(int r) override { instanceConstants(r); instanceResetUserInterface(); instanceClear(); }
+    void instanceConstants(int r) override { rate = r; }
+    void instanceResetUserInterface() override { play = 0.0f; note = 69.0f; }
+    void instanceClear() override { phase = 0.0f; peak = 0.0f; }
+    dsp* clone() override { return new kit_tone(); }
+    void metadata(Meta* m) override
+    {
+        m->declare("name", "KitTone");
+        m->declare("author", "Kit tests");
+        m->declare("version", "1.2.0");
+        m->declare("license", "MIT");
+    }
+    void compute(int count, float**, float** outputs) override
+    {
+        const float step = 440.0f * std::exp2((note - 69.0f) / 12.0f) / static_cast<float>(rate);
+        float top = 0.0f;
+        for (int i = 0; i < count; ++i) {
+            phase += step;
+            phase -= std::floor(phase);
+            outputs[0][i] = play * 0.25f * std::sin(6.2831853f * phase);
+            top = std::fmax(top, std::fabs(outputs[0][i]));
+        }
+        peak = top;
+    }
+
+private:
+    int rate = 0;
+    float play = 0.0f, note = 0.0f, peak = 0.0f, phase = 0.0f;
+};
+)";
+
+const char* const tone_project = R"(cmake_minimum_required(VERSION 3.25)
+project(KitTone CXX)
+find_package(Orvek REQUIRED)
+orvek_add_plugin(KitTone CLASS kit_tone HEADER kit_tone.h INCLUDE_DIRS ${CMAKE_CURRENT_SOURCE_DIR})
+)";
+
+// A generator whose control starts outside its own range.
+const char* const refused_project = R"(cmake_minimum_required(VERSION 3.25)
+project(KitRefused CXX)
+find_package(Orvek REQUIRED)
+orvek_add_plugin(KitRefused CLASS kit_refused HEADER kit_refused.h INCLUDE_DIRS ${CMAKE_CURRENT_SOURCE_DIR})
+)";
+
+std::string refused_header()
+{
+    std::string text = tone_header;
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"kit_tone", "kit_refused"},
+                                   {"\"KitTone\"", "\"KitRefused\""},
+                                   {"69.0f, 0.0f, 127.0f", "200.0f, 0.0f, 127.0f"}})
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    return text;
+}
+
+struct Sound {
+    int channels = 0;
+    int rate = 0;
+    std::vector<float> samples;  // interleaved
+};
+
+Sound read_sound(const fs::path& path)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    Sound sound;
+    if (!file) return sound;
+    sound.channels = info.channels;
+    sound.rate = info.samplerate;
+    sound.samples.resize(static_cast<size_t>(info.frames * info.channels));
+    sf_readf_float(file, sound.samples.data(), info.frames);
+    sf_close(file);
+    return sound;
+}
+
+void write_noise(const fs::path& path, int rate, int frames)
+{
+    SF_INFO info{};
+    info.channels = 2;
+    info.samplerate = rate;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    std::mt19937 random(42);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    std::vector<float> samples(static_cast<size_t>(frames) * 2);
+    for (float& s : samples) s = noise(random);
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    sf_writef_float(file, samples.data(), frames);
+    sf_close(file);
+}
+
+// Renders through orvek-render; `plugin` is a module or a bundle folder.
+Sound render(const fs::path& plugin, const std::string& options, const fs::path& output)
+{
+    const int status = run(std::string("'") + ORVEK_RENDER_PATH + "' -q -m '" + plugin.string() + "' " + options +
+                               " -f float '" + output.string() + "'",
+                           output.string() + ".log");
+    EXPECT_EQ(status, 0) << read_file(output.string() + ".log");
+    return read_sound(output);
+}
+
+bool all_finite(const std::vector<float>& samples)
+{
+    for (const float s : samples)
+        if (!std::isfinite(s)) return false;
+    return true;
+}
+
+class Kit : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        fs::remove_all(work);
+        fs::create_directories(work);
+        install_status = run(std::string("'") + ORVEK_CMAKE_COMMAND + "' --install '" + ORVEK_BUILD_DIR +
+                                 "' --prefix '" + prefix.string() + "'",
+                             work / "install.txt");
+        if (install_status != 0) return;
+        write_file(work / "tone" / "CMakeLists.txt", tone_project);
+        write_file(work / "tone" / "kit_tone.h", tone_header);
+        write_file(work / "refused" / "CMakeLists.txt", refused_project);
+        write_file(work / "refused" / "kit_refused.h", refused_header());
+        example_status = build_project(ORVEK_EXAMPLE_DIR, work / "stereo_drive-build");
+        tone_status = build_project(work / "tone", work / "tone-build");
+        refused_status = build_project(work / "refused", work / "refused-build");
+    }
+
+    void SetUp() override { ASSERT_EQ(install_status, 0) << read_file(work / "install.txt"); }
+
+    static int install_status, example_status, tone_status, refused_status;
+};
+
+int Kit::install_status = -1;
+int Kit::example_status = -1;
+int Kit::tone_status = -1;
+int Kit::refused_status = -1;
+
+TEST_F(Kit, InstallsTheGeneratorInterfaceAndThePackageWithNoPathIntoTheSources)
+{
+    std::vector<std::string> headers;
+    for (const auto& entry : fs::directory_iterator(prefix / "include" / "orvek"))
+        headers.push_back(entry.path().filename());
+    std::sort(headers.begin(), headers.end());
+    EXPECT_EQ(headers, (std::vector<std::string>{"dsp.h", "meta.h", "ui.h"}));
+    fs::path package;
+    for (const auto& entry : fs::recursive_directory_iterator(prefix))
+        if (entry.path().filename() == "OrvekConfig.cmake") package = entry.path().parent_path();
+    ASSERT_FALSE(package.empty());
+    EXPECT_TRUE(fs::exists(package / "OrvekConfigVersion.cmake"));
+    for (const auto& entry : fs::recursive_directory_iterator(prefix)) {
+        const std::string extension = entry.path().extension();
+        if (extension == ".cmake" || extension == ".cpp" || extension == ".map" || extension == ".h")
+            EXPECT_EQ(read_file(entry.path()).find(ORVEK_SOURCE_DIR), std::string::npos) << entry.path();
+    }
+}
+
+TEST_F(Kit, ExampleEffectBuildsInBothFormatsAndSoundsTheSameInEach)
+{
+    const fs::path build = work / "stereo_drive-build";
+    ASSERT_EQ(example_status, 0) << read_file(build / "configure.txt") << read_file(build / "log.txt");
+    ASSERT_TRUE(fs::exists(build / "StereoDrive.so"));
+    ASSERT_TRUE(fs::exists(build / "StereoDrive.lv2" / "manifest.ttl"));
+    EXPECT_NE(read_file(build / "StereoDrive.lv2" / "StereoDrive.ttl").find("<urn:example:stereo-drive>"),
+              std::string::npos);
+
+    write_noise(work / "noise.wav", 48000, 24000);
+    const Sound dry = read_sound(work / "noise.wav");
+    const std::string options = "--input '" + (work / "noise.wav").string() + "' --tail 0 -b 256";
+    const Sound vst = render(build / "StereoDrive.so", options, work / "drive-vst.wav");
+    const Sound lv2 = render(build / "StereoDrive.lv2", options, work / "drive-lv2.wav");
+    ASSERT_EQ(vst.channels, 2);
+    ASSERT_EQ(vst.samples.size(), dry.samples.size());
+    EXPECT_EQ(vst.samples, lv2.samples);
+    EXPECT_TRUE(all_finite(vst.samples));
+    EXPECT_NE(vst.samples, dry.samples);
+}
+
+TEST_F(Kit, OwnInstrumentOfOneOutputBuildsInBothFormatsAndSoundsTheSameInEach)
+{
+    const fs::path build = work / "tone-build";
+    ASSERT_EQ(tone_status, 0) << read_file(build / "configure.txt") << read_file(build / "log.txt");
+    const std::string description = read_file(build / "KitTone.lv2" / "KitTone.ttl");
+    EXPECT_NE(description.find("lv2:InstrumentPlugin"), std::string::npos);
+    EXPECT_NE(description.find("<urn:orvek:KitTone>"), std::string::npos);
+
+    const std::string options = "--set Play=1 --set Note=57 -t 0.25 --tail 0";
+    const Sound vst = render(build / "KitTone.so", options, work / "tone-vst.wav");
+    const Sound lv2 = render(build / "KitTone.lv2", options, work / "tone-lv2.wav");
+    ASSERT_EQ(vst.channels, 1);
+    EXPECT_EQ(vst.samples.size(), 12000u);
+    EXPECT_EQ(vst.samples, lv2.samples);
+    float peak = 0.0f;
+    for (const float s : vst.samples) peak = std::fmax(peak, std::fabs(s));
+    EXPECT_NEAR(peak, 0.25f, 1e-3f);
+}
+
+TEST_F(Kit, DescriptionTheFormatsCannotCarryStopsTheBuildNamingTheControl)
+{
+    const fs::path build = work / "refused-build";
+    EXPECT_NE(refused_status, 0);
+    const std::string log = read_file(build / "log.txt");
+    EXPECT_NE(log.find("KitRefused: control \"Note\": initial value 200 is outside its range 0 .. 127"),
+              std::string::npos)
+        << log;
+    EXPECT_FALSE(fs::exists(build / "KitRefused.so"));
+    EXPECT_FALSE(fs::exists(build / "KitRefused.lv2" / "KitRefused.so"));
+}
+
+}  // namespace

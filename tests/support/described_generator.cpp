@@ -1,0 +1,141 @@
+#include "described_generator.h"
+
+#include <cmath>
+#include <deque>
+#include <string>
+
+described_generator::described_generator(const GeneratorSpec& spec_arg)
+    : spec(spec_arg), cells(spec_arg.controls.size(), 0.0f)
+{
+}
+
+void described_generator::instanceInit(int rate)
+{
+    instanceConstants(rate);
+    instanceResetUserInterface();
+    instanceClear();
+}
+
+void described_generator::instanceResetUserInterface()
+{
+    for (size_t i = 0; i < cells.size(); ++i) cells[i] = spec.controls[i].init;
+}
+
+void described_generator::instanceClear() { phase = 0.0f; }
+
+void described_generator::metadata(Meta* m)
+{
+    for (const auto& [key, value] : spec.metadata) m->declare(key, value);
+}
+
+void described_generator::buildUserInterface(UI* ui)
+{
+    ui->openVerticalBox("described");
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const ControlSpec& c = spec.controls[i];
+        float* cell = &cells[i];
+        for (const auto& [key, value] : c.metadata) ui->declare(cell, key, value);
+        switch (c.kind) {
+        case ControlKind::button: ui->addButton(c.label, cell); break;
+        case ControlKind::check_button: ui->addCheckButton(c.label, cell); break;
+        case ControlKind::vertical_slider: ui->addVerticalSlider(c.label, cell, c.init, c.min, c.max, c.step); break;
+        case ControlKind::horizontal_slider:
+            ui->addHorizontalSlider(c.label, cell, c.init, c.min, c.max, c.step);
+            break;
+        case ControlKind::num_entry: ui->addNumEntry(c.label, cell, c.init, c.min, c.max, c.step); break;
+        case ControlKind::vertical_bargraph: ui->addVerticalBargraph(c.label, cell, c.min, c.max); break;
+        case ControlKind::horizontal_bargraph: ui->addHorizontalBargraph(c.label, cell, c.min, c.max); break;
+        case ControlKind::sound_file: ui->addSoundfile(c.label, "sound.wav", &sound_file); break;
+        }
+    }
+    ui->closeBox();
+}
+
+namespace {
+
+bool is_output(ControlKind kind)
+{
+    return kind == ControlKind::vertical_bargraph || kind == ControlKind::horizontal_bargraph;
+}
+
+}  // namespace
+
+void described_generator::compute(int count, float** inputs, float** outputs)
+{
+    float sum = 0.0f;
+    int heard = 0;
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (!is_output(spec.controls[i].kind) && spec.controls[i].kind != ControlKind::sound_file) {
+            sum += cells[i];
+            ++heard;
+        }
+    const float level = heard > 0 ? sum / static_cast<float>(heard) : 0.5f;
+    const float step = 100.0f / static_cast<float>(sample_rate);
+    const float start = phase;
+    float peak = 0.0f;
+    for (int c = 0; c < spec.outputs; ++c) {
+        const float scale = level / static_cast<float>(c + 1);
+        phase = start;
+        for (int s = 0; s < count; ++s) {
+            const float source = c < spec.inputs ? inputs[spec.inputs - 1 - c][s] : phase - 0.5f;
+            outputs[c][s] = source * scale;
+            if (c == 0) peak = std::fmax(peak, std::fabs(outputs[c][s]));
+            phase += step;
+            if (phase >= 1.0f) phase -= 1.0f;
+        }
+    }
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (is_output(spec.controls[i].kind)) cells[i] = peak;
+}
+
+namespace {
+
+const GeneratorSpec mono_spec{
+    {{"name", "MonoTest"}, {"author", "Orvek tests"}, {"version", "1.0.0"}},
+    0,
+    1,
+    {{ControlKind::button, "gate"},
+     {ControlKind::num_entry, "volume", 0.5f, 0.0f, 1.0f, 0.01f},
+     {ControlKind::horizontal_bargraph, "peak", 0.0f, 0.0f, 1.0f}}};
+
+const GeneratorSpec quad_spec{{{"name", "QuadTest"}},
+                              0,
+                              4,
+                              {{ControlKind::horizontal_slider, "level", 0.8f, 0.0f, 1.0f, 0.01f}}};
+
+const GeneratorSpec bare_spec{{{"name", "BareTest"}}, 1, 1, {}};
+
+const GeneratorSpec meter_spec{{{"name", "MeterTest"}},
+                               2,
+                               2,
+                               {{ControlKind::horizontal_slider, "gain", 1.0f, 0.0f, 2.0f, 0.01f, {{"unit", "lin"}}},
+                                {ControlKind::vertical_bargraph, "peak", 0.0f, 0.0f, 4.0f, 0.0f, {{"unit", "lin"}}}}};
+
+const GeneratorSpec refused_spec{{{"name", "RefusedTest"}},
+                                 2,
+                                 2,
+                                 {{ControlKind::horizontal_slider, "Drive", 12.0f, 0.0f, 10.0f, 0.1f}}};
+
+// Sliders "control 1" .. "control 300", each 0 .. 1 from 0.5.
+const GeneratorSpec& wide_spec()
+{
+    static const GeneratorSpec spec = [] {
+        static std::deque<std::string> labels;  // the interface keeps the pointers
+        GeneratorSpec wide{{{"name", "WideTest"}}, 0, 2, {}};
+        for (int i = 1; i <= wide_instrument_controls; ++i) {
+            labels.push_back("control " + std::to_string(i));
+            wide.controls.push_back({ControlKind::vertical_slider, labels.back().c_str(), 0.5f, 0.0f, 1.0f, 0.0f});
+        }
+        return wide;
+    }();
+    return spec;
+}
+
+}  // namespace
+
+mono_instrument::mono_instrument() : described_generator(mono_spec) {}
+quad_instrument::quad_instrument() : described_generator(quad_spec) {}
+bare_effect::bare_effect() : described_generator(bare_spec) {}
+wide_instrument::wide_instrument() : described_generator(wide_spec()) {}
+meter_effect::meter_effect() : described_generator(meter_spec) {}
+refused_effect::refused_effect() : described_generator(refused_spec) {}
