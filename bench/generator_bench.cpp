@@ -1,8 +1,9 @@
 // The generator's compute side by side with the straightforward evaluation of
 // its chain (reference_generator), in three scenarios at six block sizes; the
 // cost of each of compute's passes; the whole module through processReplacing
-// side by side with compute alone; the polyphonic edition holding one and
-// eight notes side by side with the mono module holding one; and the memory
+// side by side with compute alone; the polyphonic edition holding one to
+// eight notes (and one note after a released chord) side by side with the
+// mono module holding one; the worst block after a resume; and the memory
 // of one instance. Each iteration renders 10 s at 48 kHz through both sides,
 // alternating between them, and the counters give each side's ns per frame
 // and instances per core (seconds of audio per CPU second: how many
@@ -244,48 +245,121 @@ void shell_benchmark(benchmark::State& state, int block)
     state.counters["shell_overhead_percent"] = (ns[0] / ns[1] - 1.0) * 100.0;
 }
 
-// The polyphonic edition with eight voices holding `notes` notes, side by
-// side with the mono module holding one; both through processReplacing, timed
-// from their second second on.
-void poly_benchmark(benchmark::State& state, int notes, int block)
-{
-    TestHost poly(POLY_EDITION_PATH, host_at_rate<rate>);
-    TestHost mono(ORVEK_MODULE_PATH, host_at_rate<rate>);
-    const VstInt32 polyphony = poly.effect ? parameter_index(poly.effect, "polyphony") : -1;
-    const VstInt32 gate = mono.effect ? parameter_index(mono.effect, "gate") : -1;
-    if (polyphony < 0 || gate < 0 || !poly.type_in(polyphony, "8")) {
-        state.SkipWithError("cannot load " POLY_EDITION_PATH " and " ORVEK_MODULE_PATH);
-        return;
+// The polyphonic edition with eight voices (polyphony 8) and the mono
+// module, both resumed, through processReplacing.
+struct PolyAndMono {
+    TestHost poly{POLY_EDITION_PATH, host_at_rate<rate>};
+    TestHost mono{ORVEK_MODULE_PATH, host_at_rate<rate>};
+    std::vector<float> left, right;
+
+    bool loaded()
+    {
+        const VstInt32 polyphony = poly.effect ? parameter_index(poly.effect, "polyphony") : -1;
+        const VstInt32 gate = mono.effect ? parameter_index(mono.effect, "gate") : -1;
+        if (polyphony < 0 || gate < 0 || !poly.type_in(polyphony, "8")) return false;
+        mono.set(gate, 1.0f);
+        return true;
     }
-    mono.set(gate, 1.0f);
-    flush_denormals();
-    VstEventList chord;
-    for (int k = 0; k < notes; ++k) chord.midi(0x90, static_cast<unsigned char>(48 + 5 * k), 100);
-    const auto side = [](TestHost& host) -> Render {
-        return [&host](int n, const float*, float* left, float* right) {
-            float* outputs[2] = {left, right};
-            host.effect->processReplacing(host.effect, nullptr, outputs, n);
-        };
-    };
-    const Render sides[2] = {side(poly), side(mono)};
-    double ns[2] = {0.0, 0.0};
-    std::vector<float> left(1), right(1);
-    std::vector<float> warm_left(static_cast<size_t>(block)), warm_right(static_cast<size_t>(block));
-    for (auto _ : state) {
+    void resume()
+    {
         for (TestHost* host : {&poly, &mono}) {
             host->suspend();
             host->resume(static_cast<float>(rate));
         }
         poly.render(left, right, 1);  // the new polyphony in effect, every voice free
-        poly.send(chord);
-        // A second first, untimed: the free voices' smoothers settle from
-        // their cleared state for about 10000 frames before those voices rest.
-        for (const Render& render : sides)
-            for (long frame = 0; frame < rate; frame += block) render(block, nullptr, warm_left.data(), warm_right.data());
+    }
+    // `notes` notes from 48 up by fourths, on (0x90) or off (0x80).
+    void chord(int notes, unsigned char status)
+    {
+        VstEventList events;
+        for (int k = 0; k < notes; ++k) events.midi(status, static_cast<unsigned char>(48 + 5 * k), 100);
+        poly.send(events);
+    }
+    void play(TestHost& host, double seconds, int block)
+    {
+        for (long frame = 0; frame < static_cast<long>(seconds * rate); frame += block) host.render(left, right, block);
+    }
+};
+
+Render processing_side(TestHost& host)
+{
+    return [&host](int n, const float*, float* left, float* right) {
+        float* outputs[2] = {left, right};
+        host.effect->processReplacing(host.effect, nullptr, outputs, n);
+    };
+}
+
+// The polyphonic edition holding `notes` notes, side by side with the mono
+// module holding one, timed from their second second on. With `after_chord`
+// above 0, an 8-note chord held for 0.5 s was released that many seconds
+// before the notes: the voices at rest have played.
+void poly_benchmark(benchmark::State& state, int notes, double after_chord, int block)
+{
+    PolyAndMono both;
+    if (!both.loaded()) {
+        state.SkipWithError("cannot load " POLY_EDITION_PATH " and " ORVEK_MODULE_PATH);
+        return;
+    }
+    flush_denormals();
+    const Render sides[2] = {processing_side(both.poly), processing_side(both.mono)};
+    double ns[2] = {0.0, 0.0};
+    for (auto _ : state) {
+        both.resume();
+        if (after_chord > 0.0) {
+            both.chord(8, 0x90);
+            both.play(both.poly, 0.5, block);
+            both.chord(8, 0x80);
+            both.play(both.poly, after_chord, block);
+        }
+        both.chord(notes, 0x90);
+        // A second first, untimed, as a host plays on: the onsets and the
+        // free voices' first smoothing.
+        for (TestHost* host : {&both.poly, &both.mono}) both.play(*host, 1.0, block);
         render_side_by_side(Scenario::held_note, block, sides, ns);
     }
     report(state, block, {"poly", "mono"}, ns);
     state.counters["poly_over_mono"] = ns[0] / ns[1];
+}
+
+// CPU time of every block of `seconds` of the polyphonic edition, in ns.
+std::vector<double> block_times(PolyAndMono& both, double seconds, int block)
+{
+    std::vector<double> times;
+    for (long frame = 0; frame < static_cast<long>(seconds * rate); frame += block) {
+        const double begin = thread_cpu_ns();
+        both.poly.render(both.left, both.right, block);
+        times.push_back(thread_cpu_ns() - begin);
+    }
+    return times;
+}
+
+// The worst block of the first second after a resume (eight silent voices
+// settling from their cleared state), against the median block of eight
+// held notes.
+void resume_benchmark(benchmark::State& state, int block)
+{
+    PolyAndMono both;
+    if (!both.loaded()) {
+        state.SkipWithError("cannot load " POLY_EDITION_PATH);
+        return;
+    }
+    flush_denormals();
+    std::vector<double> worst, held;
+    for (auto _ : state) {
+        both.resume();
+        const std::vector<double> first_second = block_times(both, 1.0, block);
+        worst.push_back(*std::max_element(first_second.begin(), first_second.end()));
+        both.chord(8, 0x90);
+        both.play(both.poly, 1.0, block);
+        std::vector<double> chord = block_times(both, 1.0, block);
+        std::nth_element(chord.begin(), chord.begin() + static_cast<long>(chord.size() / 2), chord.end());
+        held.push_back(chord[chord.size() / 2]);
+    }
+    const double worst_ns = *std::max_element(worst.begin(), worst.end());
+    const double held_ns = *std::max_element(held.begin(), held.end());
+    state.counters["resume_worst_block_us"] = worst_ns * 1e-3;
+    state.counters["held8_median_block_us"] = held_ns * 1e-3;
+    state.counters["worst_over_held"] = worst_ns / held_ns;
 }
 
 size_t heap_in_use()
@@ -360,11 +434,21 @@ int main(int argc, char** argv)
     for (int block : block_sizes)
         benchmark::RegisterBenchmark(("shell/" + std::to_string(block)).c_str(), shell_benchmark, block)
             ->Unit(benchmark::kMillisecond);
-    for (int notes : {1, 8})
+    for (int notes : {1, 2, 4, 8})
         for (int block : block_sizes)
             benchmark::RegisterBenchmark(("poly/" + std::to_string(notes) + "/" + std::to_string(block)).c_str(),
-                                         poly_benchmark, notes, block)
+                                         poly_benchmark, notes, 0.0, block)
                 ->Unit(benchmark::kMillisecond);
+    for (int after : {5, 15})
+        for (int block : block_sizes)
+            benchmark::RegisterBenchmark(
+                ("poly_after_chord/" + std::to_string(after) + "/" + std::to_string(block)).c_str(), poly_benchmark,
+                1, static_cast<double>(after), block)
+                ->Unit(benchmark::kMillisecond);
+    for (int block : {64, 256})
+        benchmark::RegisterBenchmark(("resume/" + std::to_string(block)).c_str(), resume_benchmark, block)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
     benchmark::RegisterBenchmark("instance/memory", instance_memory)->Iterations(4);
 
     benchmark::Initialize(&argc, argv);

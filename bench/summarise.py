@@ -64,13 +64,24 @@ def main(path):
     print()
     print("| polyphonic, notes | block | poly ns/frame | mono ns/frame | poly / mono | "
           "poly instances per core |")
-    print("|---:|---:|---:|---:|---:|---:|")
-    for notes in (1, 8):
+    print("|---|---:|---:|---:|---:|---:|")
+    rows = [(f"{notes} held", f"poly/{notes}") for notes in (1, 2, 4, 8)]
+    rows += [(f"1, {after} s after a released chord of 8", f"poly_after_chord/{after}") for after in (5, 15)]
+    for label, name in rows:
         for block in BLOCKS:
-            r = m.get(f"poly/{notes}/{block}")
+            r = m.get(f"{name}/{block}")
             if r:
-                print(f"| {notes} | {block} | {r['poly_ns_per_frame']:.1f} | {r['mono_ns_per_frame']:.1f} | "
+                print(f"| {label} | {block} | {r['poly_ns_per_frame']:.1f} | {r['mono_ns_per_frame']:.1f} | "
                       f"{r['poly_over_mono']:.2f} | {r['poly_instances_per_core']:.0f} |")
+    print()
+    print("| block | worst block in the first second after a resume (us) | "
+          "median block of 8 held notes (us) | worst / held |")
+    print("|---:|---:|---:|---:|")
+    for block in (64, 256):
+        r = m.get(f"resume/{block}/iterations:5")
+        if r:
+            print(f"| {block} | {r['resume_worst_block_us']:.1f} | {r['held8_median_block_us']:.1f} | "
+                  f"{r['worst_over_held']:.2f} |")
     memory = m.get("instance/memory/iterations:4")
     if memory:
         print()

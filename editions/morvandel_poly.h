@@ -2,11 +2,13 @@
 
 #include "dsp.h"
 #include "mydsp.h"
+#include "resting_dsp.h"
 
 // The polyphonic edition: the generator as it is, with metadata that asks
 // the plug-in layer for 8 voices and names the edition. Every voice is one
-// of these; notes set its "freq" and "gate".
-class morvandel_poly : public dsp {
+// of these; notes set its "freq" and "gate". It tells the engine when it
+// rests, as the generator does.
+class morvandel_poly : public dsp, public resting_dsp {
 public:
     int getNumInputs() override { return voice.getNumInputs(); }
     int getNumOutputs() override { return voice.getNumOutputs(); }
@@ -22,6 +24,7 @@ public:
     void compute(int count, float** inputs, float** outputs) override { voice.compute(count, inputs, outputs); }
     int getInputRate(int channel) override { return voice.getInputRate(channel); }
     int getOutputRate(int channel) override { return voice.getOutputRate(channel); }
+    bool rests() override { return voice.rests(); }
 
     mydsp voice{};
 };

@@ -3,14 +3,10 @@
 #include <math.h>
 
 #include <algorithm>
-#include <cstring>
-
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
 
 #include "lane_math.h"
 #include "passes.h"
+#include "rest.h"
 
 namespace {
 
@@ -30,89 +26,6 @@ constexpr float torque_init = 0.333f;
 constexpr float freq_init = 200.0f;
 constexpr float index_init = 36.46f;
 constexpr float ratio_init = 1.03f;
-
-// f(cell) for every control cell, in a fixed order.
-template <typename F>
-__attribute__((always_inline)) inline void for_each_control(const mydsp& g, F f)
-{
-    f(g.ctrl_value_in);
-    f(g.freq);
-    f(g.gate);
-#define MYDSP_VISIT(name) f(g.name);
-    MYDSP_SMOOTHED_CONTROLS(MYDSP_VISIT)
-#undef MYDSP_VISIT
-}
-
-void record_controls(const mydsp& g, uint32_t (&bits)[16])
-{
-    int k = 0;
-    for_each_control(g, [&](float cell) { bits[k++] = block::bits_of(cell); });
-}
-
-bool same_controls(const mydsp& g, const uint32_t (&bits)[16])
-{
-    uint32_t differ = 0;
-    int k = 0;
-    for_each_control(g, [&](float cell) { differ |= block::bits_of(cell) ^ bits[k++]; });
-    return differ == 0;
-}
-
-// Flush-to-zero, denormals-are-zero and the rounding mode: what else decides
-// the arithmetic's results.
-uint32_t float_mode()
-{
-#if defined(__SSE__)
-    return _mm_getcsr() & 0xe040u;
-#else
-    return 0;
-#endif
-}
-
-bool same_histories(const mydsp& a, const mydsp& b)
-{
-    bool same = true;
-#define MYDSP_SAME(field) same = same && std::memcmp(a.field, b.field, sizeof a.field) == 0;
-#define MYDSP_SAME_SMOOTHED(name) MYDSP_SAME(name##_s)
-#define MYDSP_SAME_SECTION(name) MYDSP_SAME(name##_l) MYDSP_SAME(name##_r)
-#define MYDSP_SAME_HISTORY(type, name, frames) MYDSP_SAME(name)
-    MYDSP_SMOOTHED_CONTROLS(MYDSP_SAME_SMOOTHED)
-    MYDSP_FILTER_SECTIONS(MYDSP_SAME_SECTION)
-    MYDSP_HISTORIES(MYDSP_SAME_HISTORY)
-#undef MYDSP_SAME_HISTORY
-#undef MYDSP_SAME_SECTION
-#undef MYDSP_SAME_SMOOTHED
-#undef MYDSP_SAME
-    return same;
-}
-
-// A silent generator looks for a rest at most once in this many frames: one
-// frame of work on a copy.
-constexpr int32_t rest_check_interval = 1024;
-
-bool rest_holds(const mydsp& g)
-{
-    return g.rest.reached != 0 && same_controls(g, g.rest.controls) && float_mode() == g.rest.float_mode;
-}
-
-// After a block whose last frame was silent: renders one more frame on a
-// copy, and if it changed no history and gave zeros, the generator is at
-// rest.
-void look_for_rest(mydsp& g, float last_left, float last_right)
-{
-    if (last_left != 0.0f || last_right != 0.0f) return;
-    mydsp next = g;
-    next.rest.frames_to_check = rest_check_interval;
-    float left = 1.0f, right = 1.0f;
-    float* outputs[2] = {&left, &right};
-    next.compute(1, nullptr, outputs);
-    if (left != 0.0f || right != 0.0f || !same_histories(next, g)) return;
-    g.rest.reached = 1;
-    record_controls(g, g.rest.controls);
-    g.rest.float_mode = float_mode();
-    g.rest.output[0] = left;
-    g.rest.output[1] = right;
-}
-
 
 }  // namespace
 
@@ -252,18 +165,35 @@ void mydsp::compute(int count, float** /*inputs*/, float** outputs)
     if (count <= 0) return;
     float* const left = outputs[0];
     float* const right = outputs[1];
-    if (rest_holds(*this)) {
-        std::fill(left, left + count, rest.output[0]);
-        std::fill(right, right + count, rest.output[1]);
+    if (rest::holds(*this)) {
+        rest::render(*this, count, left, right);
         return;
     }
-    rest.reached = 0;
+    rest.reached = rest::none;
 
-    passes::render(*this, count, left, right);
+    int done = 0;
+    if (started[1] == 0 && gate == 0.0f && count > 1) {
+        // The first frame starts the oscillators: silent settling may follow.
+        passes::render(*this, 1, left, right);
+        done = 1;
+    }
+    if (rest::silent_settling(*this)) {
+        passes::render<passes::through::controls>(*this, count - done, left, right);
+        std::fill(left + done, left + count, 0.0f);
+        std::fill(right + done, right + count, 0.0f);
+    } else {
+        passes::render(*this, count - done, left + done, right + done);
+    }
 
     rest.frames_to_check -= count;
     if (rest.frames_to_check <= 0) {
-        rest.frames_to_check = rest_check_interval;
-        look_for_rest(*this, left[count - 1], right[count - 1]);
+        rest.frames_to_check = rest::check_interval;
+        rest::look_for(*this, left[count - 1], right[count - 1]);
     }
+}
+
+bool mydsp::rests()
+{
+    return rest.reached == rest::still && block::bits_of(rest.output[0]) == 0 &&
+           block::bits_of(rest.output[1]) == 0 && rest::holds(*this);
 }

@@ -7,6 +7,7 @@
 #include "filters.h"
 #include "meta.h"
 #include "output_stage.h"
+#include "resting_dsp.h"
 #include "ui.h"
 
 // The Morvandel_42qx tone: a frequency-modulated quadrature oscillator pair
@@ -71,20 +72,23 @@ struct caches {
     block::reused<float, 1> compressor_gain;
 };
 
-// A state that compute leaves as it finds it, and whose output is zero: it
-// renders nothing new for as long as the controls keep their bits (and the
-// floating-point mode its own).
+// A state in which compute leaves out most of its work, for as long as the
+// controls keep their bits (and the floating-point mode its own): still
+// (nothing changes, the output is zero) or turning (the carrier turns and
+// the equaliser and compressor move, nothing before them). See rest.h.
 struct rest {
-    int32_t reached;
+    int32_t reached;          // rest::kind
     uint32_t controls[16];
     uint32_t float_mode;
-    float output[2];          // the bits of the frames it gives
+    float output[2];          // still: the bits of the frames it gives
+    float carrier_step;       // turning: the carrier's tangent step
+    float saturated[2];       // turning: the equaliser's input, left and right
     int32_t frames_to_check;  // before the next look for a rest
 };
 
 }  // namespace mydsp_caches
 
-class mydsp : public dsp {
+class mydsp : public dsp, public resting_dsp {
 public:
     // Constants for the rate.
     int32_t sample_rate;     // as last given, not clamped
@@ -138,9 +142,12 @@ public:
     void metadata(Meta* m) override;
     // Control cells are read once, at the start of the block; inputs unused.
     // Audio thread: allocates nothing, takes no locks, calls nothing that
-    // can block, uses about 16 KB of stack.
+    // can block, uses up to about 32 KB of stack (a look for a rest renders
+    // a frame on copies).
     void compute(int count, float** inputs, float** outputs) override;
     using dsp::compute;
     int getInputRate(int channel) override;
     int getOutputRate(int channel) override;
+    // At a still rest whose output is +0: compute would change nothing.
+    bool rests() override;
 };

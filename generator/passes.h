@@ -402,8 +402,11 @@ inline void saturate(const mydsp& g, int n, const frame_controls* frames, stereo
 // taken in loops of their own, where consecutive calls overlap.
 class equaliser_compressor_pass {
 public:
+    // alongside(i) runs in frame i's step of the equaliser, for a recurrence
+    // of the caller's own to overlap with it.
+    template <typename Alongside = void (*)(int)>
     void run(mydsp& g, int n, steady steady_controls, const frame_controls* frames, const stereo* saturated, float* left,
-             float* right)
+             float* right, Alongside alongside = [](int) {})
     {
         const float two_pi_over_rate = g.two_pi_over_rate;
         equaliser_.fill(
@@ -429,6 +432,7 @@ public:
             const stereo scaled = equalised_[i] * c.ia0;
             level = stages::follow_level(fabsf(scaled[0]) + fabsf(scaled[1]), level, attack_pole, release_pole);
             over_db_[i] = level;
+            alongside(i);
         }
         block::store(eq, g.eq_l, g.eq_r);
         block::settle(g.level_env, level);
@@ -480,6 +484,44 @@ inline void render(mydsp& g, int count, float* left, float* right)
         if (Last >= through::equaliser_compressor)
             equaliser_compressor.run(g, n, steady_controls, frames, signal, left + done, right + done);
     }
+}
+
+// The signal that the tone pass and saturation give one frame from g as it
+// stands (g itself unchanged).
+inline stereo saturated_frame(mydsp g)
+{
+    control_pass controls(g);
+    tone_pass tone;
+    frame_controls frames[1];
+    stereo signal[1];
+    const steady steady_controls = controls.run(g, 1, frames);
+    tone.run(g, 1, steady_controls, frames, signal);
+    saturate(g, 1, frames, signal);
+    return signal[0];
+}
+
+// count frames of the chain for a state in which the tone pass and
+// saturation give `saturated` in every frame and their histories stay as
+// they are but the carrier's, which turns by `carrier_step` (its tangent
+// step) as the tone pass would turn it.
+// The controls are at their fixed point: every frame is the first.
+inline void render_from_saturation(mydsp& g, int count, stereo saturated, float carrier_step, float* left,
+                                   float* right)
+{
+    frame_controls frame[chunk_frames];
+    const steady steady_controls = control_pass(g).run(g, 1, frame);
+    std::fill(frame + 1, frame + chunk_frames, frame[0]);
+    equaliser_compressor_pass equaliser_compressor;
+    stages::quadrature car{g.car_cos[1], g.car_sin[1]};
+    stereo signal[chunk_frames];
+    std::fill(signal, signal + chunk_frames, saturated);
+    for (int done = 0; done < count; done += chunk_frames) {
+        const int n = std::min(chunk_frames, count - done);
+        equaliser_compressor.run(g, n, steady_controls, frame, signal, left + done, right + done,
+                                 [&](int) { stages::rotate(car, carrier_step, 0.0f); });
+    }
+    block::settle(g.car_cos, car.c);
+    block::settle(g.car_sin, car.s);
 }
 
 }  // namespace passes

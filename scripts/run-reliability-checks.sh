@@ -25,6 +25,11 @@ started=$SECONDS
 
 results=()
 failed=0
+# A temporary directory inside build folder $1, for what the tests, the
+# programs they run and the fuzz targets put there.
+build_tmp() {
+  mkdir -p "$1/tmp" && echo "$1/tmp"
+}
 record() {  # check name, status, detail
   if [ "$2" -eq 0 ]; then results+=("passed  $1  $3"); else results+=("FAILED  $1  $3"); failed=1; fi
 }
@@ -38,10 +43,11 @@ configure() {  # build dir, extra cmake arguments...
 }
 
 # ---- AddressSanitizer and UndefinedBehaviorSanitizer: every test ----
-# The workstation test loads the module into a real workstation, which is
-# not built with the sanitizers, and the exhaustive check of the compressor's
-# quiet levels tests the C library over 10^9 floats, which the sanitizers
-# only slow down; both run in the normal test run.
+# The tests that load the plug-ins into other programs (the workstation,
+# lv2file, GStreamer), which are not built with the sanitizers, and the
+# exhaustive check of the compressor's quiet levels, which tests the C
+# library over 10^9 floats and which the sanitizers only slow down, run in
+# the normal test run.
 supp=$asan_build/lsan.supp
 mkdir -p "$asan_build"
 cat >"$supp" <<'EOF'
@@ -54,7 +60,8 @@ if configure "$asan_build" -DORVEK_SANITIZE=address,undefined -DORVEK_BUILD_TEST
   ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1 \
   LSAN_OPTIONS=suppressions=$supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$asan_build" -j"$jobs" -E 'Workstation|CompressorQuietLevel.EveryQuieterLevel' --output-on-failure </dev/null \
+  TMPDIR=$(build_tmp "$asan_build") \
+    ctest --test-dir "$asan_build" -j"$jobs" -E 'Workstation|Lv2File|GStreamer|CompressorQuietLevel.EveryQuieterLevel' --output-on-failure </dev/null \
     >"$asan_build/ctest.log" 2>&1
   status=$?
   grep -E 'tests passed|Total Test time' "$asan_build/ctest.log"
@@ -70,7 +77,7 @@ echo "== ThreadSanitizer: concurrency tests"
 mkdir -p "$tsan_build"
 if configure "$tsan_build" -DORVEK_SANITIZE=thread -DORVEK_BUILD_TESTS=ON \
    && cmake --build "$tsan_build" -j"$jobs" --target concurrency_tests >"$tsan_build/build.log" 2>&1; then
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 TMPDIR=$(build_tmp "$tsan_build") \
     ctest --test-dir "$tsan_build" -R 'Concurrent' --output-on-failure </dev/null >"$tsan_build/ctest.log" 2>&1
   status=$?
   grep -E 'tests passed|Total Test time' "$tsan_build/ctest.log"
@@ -87,7 +94,7 @@ exhaustive_build=${EXHAUSTIVE_BUILD_DIR:-${BUILD_DIR:-$top/build-tests}}
 mkdir -p "$exhaustive_build"
 if cmake -S "$top" -B "$exhaustive_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEK_BUILD_TESTS=ON >/dev/null \
    && cmake --build "$exhaustive_build" -j"$jobs" --target lane_math_exhaustive >"$exhaustive_build/exhaustive-build.log" 2>&1; then
-  "$exhaustive_build/tests/lane_math_exhaustive" </dev/null >"$exhaustive_build/exhaustive.log" 2>&1
+  TMPDIR=$(build_tmp "$exhaustive_build") "$exhaustive_build/tests/lane_math_exhaustive" </dev/null >"$exhaustive_build/exhaustive.log" 2>&1
   status=$?
   grep -E '^\[ +(OK|FAILED) +\]|first at' "$exhaustive_build/exhaustive.log"
   record "lane replicas, every float" $status "$(grep -E 'tests? ran' "$exhaustive_build/exhaustive.log")"
@@ -109,7 +116,7 @@ if configure "$fuzz_build" -DCMAKE_CXX_COMPILER=clang++ -DORVEK_SANITIZE=address
     local target=$1 name=${1#fuzz_} run=$runs/${1#fuzz_}
     mkdir -p "$run/corpus"
     cp "$top/fuzz/corpus/$name"/* "$run/corpus/" 2>/dev/null
-    (cd "$run" && "$fuzz_build/fuzz/$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+    (cd "$run" && TMPDIR=$(build_tmp "$fuzz_build") "$fuzz_build/fuzz/$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
        -max_len=2048 -print_final_stats=1 -artifact_prefix="$run/" corpus </dev/null >"$run/log" 2>&1)
     echo $? >"$run/status"
   }

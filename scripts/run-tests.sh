@@ -13,7 +13,10 @@ jobs=$(nproc); [ "$jobs" -gt 4 ] && jobs=4
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEK_BUILD_TESTS=ON >/dev/null \
   || fail "configuring the build failed"
 cmake --build "$build" -j"$jobs" || fail "building failed"
-ctest --test-dir "$build" --output-on-failure -j"$jobs" </dev/null || fail "some tests failed"
+# Whatever the tests and the programs they run put in the temporary
+# directory stays inside the build folder.
+mkdir -p "$build/tmp"
+TMPDIR="$build/tmp" ctest --test-dir "$build" --output-on-failure -j"$jobs" </dev/null || fail "some tests failed"
 # The same tests under the sanitizers, the concurrency tests under
 # ThreadSanitizer, and every fuzz target for a bounded time.
 bash "$top/scripts/run-reliability-checks.sh" </dev/null || fail "the reliability checks failed"

@@ -21,6 +21,7 @@ Instrument::Instrument(double rate)
 Instrument::~Instrument() = default;
 
 int Instrument::declared_parameter_count() { return VSTPlugin::numControls(); }
+bool Instrument::declares_voices() { return VSTPlugin::declared_voices() > 0; }
 const char* Instrument::name() { return VSTPlugin::meta_get("name", "mydsp"); }
 const char* Instrument::vendor() { return VSTPlugin::meta_get("author", ""); }
 const char* Instrument::product() { return VSTPlugin::meta_get("description", ""); }
@@ -68,7 +69,9 @@ void Instrument::settle_polyphony()
 
 void Instrument::begin_events()
 {
-    // A tuning selected since the last block reaches the notes of this batch.
+    // A "polyphony" and a tuning selected since the last block reach the
+    // notes of this batch.
+    engine->settle_polyphony();
     engine->apply_pending_tuning();
 }
 

@@ -18,6 +18,12 @@ class VSTPlugin;
 
 enum class ParameterKind { slider, button, check_button, integer, list };
 
+// A value of a parameter that has a name of its own.
+struct ScalePoint {
+    float value;
+    std::string label;
+};
+
 struct ParameterInfo {
     std::string name;    // as the generator labels it
     std::string unit;    // empty when the control declares none
@@ -28,6 +34,9 @@ struct ParameterInfo {
     float init;
     ParameterKind kind;
     bool output;         // written by the generator, only read by a host
+    int midi_controller = -1;       // the MIDI controller that moves it (any channel), -1 for none
+    bool releases_notes = false;    // a change releases the sounding notes
+    std::vector<ScalePoint> scale_points;
 };
 
 class Instrument {
@@ -41,6 +50,11 @@ public:
     // [any-thread] The number of parameters an instance will have, known
     // before one is made.
     static int declared_parameter_count();
+    // [any-thread] Whether an instance will have voices (played by notes).
+    static bool declares_voices();
+    // [any-thread] The "tuning" parameter for `tunings` tuning files: 0 is
+    // equal temperament, t the t-th file in name order.
+    static ParameterInfo tuning_parameter(float tunings);
     // [any-thread] The generator's metadata: "name" (default "mydsp"),
     // "author", "description", "version" (default "0.0") and "license".
     static const char* name();
@@ -70,7 +84,8 @@ public:
     // [any-thread] one atomic store, picked up at the next block. Values
     // that are not numbers change nothing; indices that are not parameters,
     // and output controls (which only the generator writes), change nothing
-    // (and text answers false).
+    // (and text answers false). An x equal to normalised(index) changes
+    // nothing either: a host writing back what it read keeps the stored value.
     void set_normalised(int index, float x);
     // A decimal number as typed: quantised to the control's steps and limited
     // to its range. A null text answers true and changes nothing.
@@ -95,6 +110,13 @@ public:
     // block; stored values come back as they were stored.
     void restore_state(const float* values);
 
+    // [any-thread] The name of the selected tuning file; empty for equal
+    // temperament.
+    std::string tuning_name() const;
+    // [main-thread] never while processing: selects the tuning file of that
+    // name, as "tuning" does; false (and no change) when none has it.
+    bool select_tuning_named(const std::string& tuning);
+
     // [main-thread] never while processing
     void activate(double rate, int max_block);
     void deactivate();
@@ -104,10 +126,11 @@ public:
 
     // [audio-thread] while processing: a "polyphony" just set in effect before
     // the block's notes arrive, for a front end whose controls come with the
-    // block; otherwise the block applies it after its events.
+    // block; otherwise begin_events (or the block, without events) applies it.
     void settle_polyphony();
     // [audio-thread] while processing: the events of the coming block, in
-    // order; begin_events first.
+    // order; begin_events first (it puts a "polyphony" just set in effect, so
+    // that the batch's notes go to the voices it asks for).
     void begin_events();
     // A MIDI channel message of `size` bytes (status first; missing bytes
     // read as 0).

@@ -35,6 +35,13 @@ ParameterKind kind_of(ui_elem_type_t kind)
 
 }  // namespace
 
+ParameterInfo Instrument::tuning_parameter(float tunings)
+{
+    ParameterInfo tuning{"tuning", "", "tuning", 0.0f, tunings, 1.0f, 0.0f, ParameterKind::list, false};
+    tuning.scale_points = {{0.0f, "equal temperament"}};
+    return tuning;
+}
+
 bool Instrument::is_polyphony(int index) const { return index == control_count && has_voices(); }
 
 bool Instrument::is_tuning(int index) const
@@ -50,16 +57,17 @@ void Instrument::build_parameter_list()
         parameters.push_back(ParameterInfo{e.label ? e.label : "", unit ? unit : "", "", e.min, e.max, e.step,
                                            e.init, kind_of(e.kind), is_output_control(e.kind)});
     }
+    for (const auto& [controller, ordinal] : engine->cc_map)
+        parameters[static_cast<size_t>(engine->ui[0]->elems[engine->inctrls[ordinal]].port)].midi_controller =
+            controller;
     if (has_voices()) {
         const auto voices = static_cast<float>(engine->voice_limit);
-        parameters.push_back(ParameterInfo{"polyphony", "", "", 1.0f, voices, 1.0f,
-                                           static_cast<float>(engine->voice_limit / 2), ParameterKind::integer,
-                                           false});
-        if (is_tuning(control_count + 1)) {
-            const auto tunings = static_cast<float>(load_cell(VSTPlugin::n_tunings));
-            parameters.push_back(
-                ParameterInfo{"tuning", "", "", 0.0f, tunings, 1.0f, 0.0f, ParameterKind::list, false});
-        }
+        ParameterInfo polyphony{"polyphony", "", "", 1.0f, voices, 1.0f, static_cast<float>(engine->voice_limit / 2),
+                                ParameterKind::integer, false};
+        polyphony.releases_notes = true;
+        parameters.push_back(polyphony);
+        if (is_tuning(control_count + 1))
+            parameters.push_back(tuning_parameter(static_cast<float>(load_cell(VSTPlugin::n_tunings))));
     }
     std::vector<std::string> names;
     for (const ParameterInfo& info : parameters) names.push_back(info.name);
@@ -91,7 +99,9 @@ float Instrument::normalised(int index) const
 void Instrument::set_normalised(int index, float x)
 {
     // Never let NaN or infinity reach the generator; an output is only read.
-    if (!std::isfinite(x) || is_output(index)) return;
+    // The value read back for a stored one need not lead back to it (an
+    // initial value off the control's steps, a step that is no exact float).
+    if (!std::isfinite(x) || is_output(index) || x == normalised(index)) return;
     if (is_control(index)) {
         const float v = control_value_from_normalised(range_of(control_element(engine.get(), index)), x);
         if (std::isfinite(v)) store_cell(engine->ports[index], v);

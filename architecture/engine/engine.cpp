@@ -64,8 +64,12 @@ VSTPlugin::VSTPlugin(int voice_limit_arg, int srate_arg)
         load_sysex_data();
     }
 
+    resting.allocate(static_cast<size_t>(n_instances));
+    known_resting.allocate(static_cast<size_t>(n_instances));
+    ORVEK_CHECK(resting && known_resting);
     for (int i = 0; i < n_instances; ++i) {
         dsp.add(make_generator());
+        resting[i] = dynamic_cast<resting_dsp*>(dsp[i]);
         ui.add(new VSTUI(voice_limit));
         dsp[i]->init(srate);
         dsp[i]->buildUserInterface(ui[i]);
@@ -99,7 +103,10 @@ VSTPlugin::~VSTPlugin() = default;
 void VSTPlugin::reset(int rate)
 {
     srate = rate;
-    for (int i = 0; i < n_instances; ++i) dsp[i]->init(srate);
+    for (int i = 0; i < n_instances; ++i) {
+        dsp[i]->init(srate);
+        known_resting[i] = false;
+    }
     // The instances hold their initial controls again: the next block pushes
     // every host value that differs from its initial one.
     const VSTUI& desc = *ui[0];

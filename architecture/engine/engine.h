@@ -11,6 +11,7 @@
 #include "dsp.h"
 #include "meta.h"
 #include "owned_objects.h"
+#include "resting_dsp.h"
 #include "tuning.h"
 #include "tuning_selections.h"
 #include "voice_data.h"
@@ -37,6 +38,13 @@ public:
     int32_t srate;              // Hz
     owned_objects<::dsp> dsp;   // instance i is voice i
     owned_objects<VSTUI> ui;    // collector i describes instance i
+    // Instance i's rest query, null when its generator offers none.
+    calloc_array<resting_dsp*> resting;
+    // Instance i answered that it rests, and since then neither its control
+    // cells (written only through set_voice_control) nor the floating-point
+    // mode (resting_mode) have changed, nor has it rendered: it still rests.
+    calloc_array<bool> known_resting;
+    uint32_t resting_mode = 0;  // MXCSR without its exception flags
     int32_t polyphony;          // requested voices; applied by process_audio
     int32_t current_tuning;     // 0 = equal temperament, t >= 1 = mts->entries[t-1]
 
@@ -127,7 +135,11 @@ public:
     void queued_notes_off();
 
     // Writes value into control element j of voice i.
-    void set_voice_control(int i, int32_t j, float value) { *ui[i]->elems[j].value_ptr = value; }
+    void set_voice_control(int i, int32_t j, float value)
+    {
+        *ui[i]->elems[j].value_ptr = value;
+        known_resting[i] = false;
+    }
     // Closes the gate of voice i, when the generator has a gate control.
     void gate_off(int i)
     {
@@ -147,5 +159,9 @@ private:
     // The requested polyphony in effect: every voice closed and free.
     void apply_polyphony(int32_t requested);
     void push_changed_ports();
+    // Whether voice v rests: its block would be +0 and change nothing.
+    bool voice_rests(int v);
+    // Forgets every known rest when the floating-point mode has changed.
+    void check_resting_mode();
     void apply_tuning(int32_t t);
 };

@@ -48,6 +48,28 @@ float within_range(const ui_elem_record_t& e, float value)
     return value;
 }
 
+// Adds one voice's block into the mix. `after_zeros`: resting voices came
+// since the last voice added, each of which would have added +0 first, and
+// +0 turns a -0 (a sum flushed to zero) into +0.
+void add_voice(float* const* mix, float* const* voice, int m, int count, bool after_zeros)
+{
+    for (int c = 0; c < m; ++c) {
+        float* sum = mix[c];
+        const float* added = voice[c];
+        if (after_zeros)
+            for (int s = 0; s < count; ++s) sum[s] = (sum[s] + 0.0f) + added[s];
+        else
+            for (int s = 0; s < count; ++s) sum[s] += added[s];
+    }
+}
+
+// What resting voices after the last voice added would have done.
+void add_zeros(float* const* mix, int m, int count)
+{
+    for (int c = 0; c < m; ++c)
+        for (int s = 0; s < count; ++s) mix[c][s] += 0.0f;
+}
+
 // Whether `samples` floats from a and from b share any memory.
 bool overlap(const float* a, const float* b, size_t samples)
 {
@@ -123,6 +145,25 @@ void VSTPlugin::push_changed_ports()
     }
 }
 
+void VSTPlugin::check_resting_mode()
+{
+#if defined(__SSE__)
+    const uint32_t mode = _mm_getcsr() & ~0x3fu;
+#else
+    const uint32_t mode = 0;
+#endif
+    if (mode == resting_mode) return;
+    resting_mode = mode;
+    for (int v = 0; v < n_instances; ++v) known_resting[v] = false;
+}
+
+bool VSTPlugin::voice_rests(int v)
+{
+    if (!resting[v]) return false;
+    if (!known_resting[v]) known_resting[v] = resting[v]->rests();
+    return known_resting[v];
+}
+
 // [audio-thread] while processing. `ports` and `polyphony` may be written
 // concurrently by host parameter and chunk calls: each is read and written
 // here as one atomic 32-bit cell.
@@ -178,18 +219,24 @@ void VSTPlugin::process_audio(int blocksz, float** inputs, float** outputs)
     } else {
         for (int c = 0; c < m; ++c) std::fill(outputs[c], outputs[c] + count, 0.0f);
         // Every voice in effect renders, sounding or not; the sum is not scaled.
+        // A resting voice is not rendered: its block would be +0, whose
+        // addition changes only a -0 sum, and that is done for it.
+        check_resting_mode();
+        bool zeros_owed = false;
         for (int v = 0; v < nvoices; ++v) {
+            if (voice_rests(v)) {
+                zeros_owed = true;
+                continue;
+            }
             dsp[v]->compute(count, generator_inputs, outbuf);
             if (!block_is_finite(outbuf, m, count)) {
                 dsp[v]->instanceClear();
                 continue;
             }
-            for (int c = 0; c < m; ++c) {
-                const float* voice_out = outbuf[c];
-                float* mix = outputs[c];
-                for (int s = 0; s < count; ++s) mix[s] += voice_out[s];
-            }
+            add_voice(outputs, outbuf, m, count, zeros_owed);
+            zeros_owed = false;
         }
+        if (zeros_owed) add_zeros(outputs, m, count);
         // Finite voices can still overflow when summed; no history is at fault.
         if (!block_is_finite(outputs, m, count))
             for (int c = 0; c < m; ++c) std::fill(outputs[c], outputs[c] + count, 0.0f);

@@ -11,11 +11,18 @@
 #     [FORMATS VST2 LV2]          both by default
 #     [URI uri]                   the LV2 URI; otherwise one from the generator's "name"
 #     [LV2_BUNDLE_DIR dir]        where NAME.lv2/ is made; the current build folder by default
+#     [PRESETS file]              factory presets: a text file of named settings
+#                                 ([Name], then "control = value" lines; see
+#                                 factory_presets.h), made into the bundle's
+#                                 presets and NAME.presets/*.fxp beside the module,
+#                                 installed in share/NAME/presets
 #     [NO_INSTALL])               built only, never installed
 #
 # Targets: NAME (the module NAME.so) and NAME_lv2 (the bundle NAME.lv2/).
 # The description is checked when the plug-in is built: one the formats
-# cannot carry stops the build with a message naming the control.
+# cannot carry stops the build with a message naming the control, and so
+# does a preset file naming an unknown control or a value out of range
+# (with the file and line).
 include_guard(GLOBAL)
 
 # Where the per-plug-in sources and link maps are: this source tree's
@@ -62,7 +69,7 @@ function(orvek_link_as_plugin target map)
 endfunction()
 
 function(orvek_add_plugin name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "NO_INSTALL" "CLASS;HEADER;URI;LV2_BUNDLE_DIR"
+  cmake_parse_arguments(PARSE_ARGV 1 arg "NO_INSTALL" "CLASS;HEADER;URI;LV2_BUNDLE_DIR;PRESETS"
     "INCLUDE_DIRS;SOURCES;LINK_LIBRARIES;FORMATS")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "orvek_add_plugin(${name}): unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
@@ -90,6 +97,12 @@ function(orvek_add_plugin name)
   endforeach()
   if(NOT arg_LV2_BUNDLE_DIR)
     set(arg_LV2_BUNDLE_DIR ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  if(DEFINED arg_PRESETS)
+    get_filename_component(arg_PRESETS ${arg_PRESETS} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT EXISTS ${arg_PRESETS})
+      message(FATAL_ERROR "orvek_add_plugin(${name}): PRESETS file ${arg_PRESETS} does not exist")
+    endif()
   endif()
 
   # The generator, compiled once for every binary of the plug-in.
@@ -130,6 +143,26 @@ function(orvek_add_plugin name)
     if(NOT arg_NO_INSTALL)
       install(TARGETS ${name} LIBRARY DESTINATION ${ORVEK_VST_DIR})
     endif()
+    if(DEFINED arg_PRESETS)
+      # The program files, from the module's own code: the bytes a host
+      # saves for the module's program with the preset's values.
+      set(preset_writer ${name}_vst_presets)
+      add_executable(${preset_writer})
+      orvek_bind_plugin(${preset_writer} ${arg_HEADER} ${arg_CLASS} "${arg_URI}")
+      target_link_libraries(${preset_writer} PRIVATE Orvek::vst_preset_writer ${generator})
+      set(presets_dir $<TARGET_FILE_DIR:${name}>/${name}.presets)
+      set(written ${CMAKE_CURRENT_BINARY_DIR}/${name}.presets-written)
+      add_custom_command(OUTPUT ${written}
+        COMMAND $<TARGET_FILE:${preset_writer}> ${arg_PRESETS} ${presets_dir}
+        COMMAND ${CMAKE_COMMAND} -E touch ${written}
+        DEPENDS ${preset_writer} ${arg_PRESETS}
+        COMMENT "Writing the factory presets of ${name} as program files")
+      add_custom_target(${name}_vst_preset_files DEPENDS ${written})
+      add_dependencies(${name} ${name}_vst_preset_files)
+      if(NOT arg_NO_INSTALL)
+        install(DIRECTORY ${presets_dir}/ DESTINATION share/${name}/presets FILES_MATCHING PATTERN "*.fxp")
+      endif()
+    endif()
   endif()
 
   if(LV2 IN_LIST arg_FORMATS)
@@ -141,16 +174,20 @@ function(orvek_add_plugin name)
     orvek_link_as_plugin(${name}_lv2 lv2/lv2.map)
     # The Turtle files come from the same generator as the binary, so the
     # description cannot drift from it.
-    add_custom_command(OUTPUT ${bundle}/manifest.ttl ${bundle}/${name}.ttl
+    set(turtle_files ${bundle}/manifest.ttl ${bundle}/${name}.ttl)
+    if(DEFINED arg_PRESETS)
+      list(APPEND turtle_files ${bundle}/presets.ttl)
+    endif()
+    add_custom_command(OUTPUT ${turtle_files}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${bundle}
-      COMMAND $<TARGET_FILE:${describer}> ${bundle} ${name}.so
-      DEPENDS ${describer}
+      COMMAND $<TARGET_FILE:${describer}> ${bundle} ${name}.so ${arg_PRESETS}
+      DEPENDS ${describer} ${arg_PRESETS}
       COMMENT "Describing ${name}.lv2")
-    add_custom_target(${name}_lv2_description DEPENDS ${bundle}/manifest.ttl ${bundle}/${name}.ttl)
+    add_custom_target(${name}_lv2_description DEPENDS ${turtle_files})
     add_dependencies(${name}_lv2 ${name}_check ${name}_lv2_description)
     if(NOT arg_NO_INSTALL)
       install(TARGETS ${name}_lv2 LIBRARY DESTINATION ${ORVEK_LV2_DIR}/${name}.lv2)
-      install(FILES ${bundle}/manifest.ttl ${bundle}/${name}.ttl DESTINATION ${ORVEK_LV2_DIR}/${name}.lv2)
+      install(FILES ${turtle_files} DESTINATION ${ORVEK_LV2_DIR}/${name}.lv2)
     endif()
   endif()
 endfunction()

@@ -7,8 +7,10 @@
 #include <sstream>
 
 #include "instrument.h"
+#include "lv2_plugin_comment.h"
 #include "lv2_plugin_uri.h"
 #include "lv2_port_layout.h"
+#include "lv2_version.h"
 
 namespace {
 
@@ -20,7 +22,11 @@ const char* const prefixes =
     "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
     "@prefix midi:  <http://lv2plug.in/ns/ext/midi#> .\n"
     "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
+    "@prefix pg:    <http://lv2plug.in/ns/ext/port-groups#> .\n"
+    "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
+    "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
+    "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
     "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
     "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
@@ -106,16 +112,55 @@ void write_control_port(std::ostream& out, uint32_t index, const ParameterInfo& 
         out << "        lv2:portProperty lv2:toggled ;\n";
     else if (p.step == 1.0f && is_whole(p.min) && is_whole(p.max))
         out << "        lv2:portProperty lv2:integer ;\n";
+    if (p.releases_notes) out << "        lv2:portProperty pprops:causesArtifacts ;\n";
     if (const char* unit = lv2_unit(p.unit))
         out << "        units:unit " << unit << " ;\n";
     else if (!p.unit.empty())
         write_own_unit(out, p.unit);
+    for (const ScalePoint& point : p.scale_points)
+        out << "        lv2:scalePoint [\n"
+            << "            rdfs:label " << quoted(point.label) << " ;\n"
+            << "            rdf:value " << number(point.value) << " ;\n"
+            << "        ] ;\n";
+    // Any channel: a controller binding names no channel.
+    if (p.midi_controller >= 0)
+        out << "        midi:binding [\n"
+            << "            a midi:Controller ;\n"
+            << "            midi:controllerNumber " << p.midi_controller << " ;\n"
+            << "        ] ;\n";
+}
+
+// A group of audio ports: the main input or output. One channel is mono,
+// two are stereo (left, right), more are a plain group.
+struct AudioGroup {
+    bool output;
+    uint32_t channels;
+
+    std::string symbol() const { return output ? "main_out" : "main_in"; }
+    const char* channel_designation(uint32_t channel) const
+    {
+        if (channels == 1) return "pg:center";
+        if (channels == 2) return channel == 0 ? "pg:left" : "pg:right";
+        return nullptr;
+    }
+};
+
+void write_group(std::ostream& out, const std::string& uri, const AudioGroup& group)
+{
+    const char* shape = group.channels == 1 ? " , pg:MonoGroup" : group.channels == 2 ? " , pg:StereoGroup" : "";
+    out << "<" << uri << "#" << group.symbol() << ">\n"
+        << "    a " << (group.output ? "pg:OutputGroup" : "pg:InputGroup") << shape << " ;\n"
+        << "    lv2:symbol " << quoted(group.symbol()) << " ;\n"
+        << "    rdfs:label " << quoted(group.output ? "Output" : "Input") << " .\n\n";
 }
 
 // Audio ports: "out" / "Output" for one channel, "out_left" / "Output left"
 // and "out_right" for two, "out_1" / "Output 1" onwards for more.
-void write_audio_port(std::ostream& out, uint32_t index, bool output, uint32_t channel, uint32_t channels)
+void write_audio_port(std::ostream& out, const std::string& uri, uint32_t index, const AudioGroup& group,
+                      uint32_t channel)
 {
+    const bool output = group.output;
+    const uint32_t channels = group.channels;
     std::string symbol = output ? "out" : "in";
     std::string name = output ? "Output" : "Input";
     if (channels == 2) {
@@ -128,7 +173,10 @@ void write_audio_port(std::ostream& out, uint32_t index, bool output, uint32_t c
     out << "        a lv2:" << (output ? "OutputPort" : "InputPort") << " , lv2:AudioPort ;\n"
         << "        lv2:index " << index << " ;\n"
         << "        lv2:symbol " << quoted(symbol) << " ;\n"
-        << "        lv2:name " << quoted(name) << " ;\n";
+        << "        lv2:name " << quoted(name) << " ;\n"
+        << "        pg:group <" << uri << "#" << group.symbol() << "> ;\n";
+    if (const char* designation = group.channel_designation(channel))
+        out << "        lv2:designation " << designation << " ;\n";
 }
 
 }  // namespace
@@ -161,19 +209,31 @@ std::string lv2_plugin_description(const Instrument& instrument)
             << "    doap:name " << quoted(Instrument::name()) << " ;\n"
             << "    doap:maintainer [\n        a foaf:Person ;\n        foaf:name " << quoted(Instrument::vendor())
             << " ;\n    ] .\n\n";
+    const AudioGroup inputs{false, layout.audio_inputs}, outputs{true, layout.audio_outputs};
+    if (inputs.channels > 0) write_group(out, uri, inputs);
+    if (outputs.channels > 0) write_group(out, uri, outputs);
     out << "<" << uri << ">\n"
         << "    a lv2:Plugin" << (instrument.is_effect() ? "" : " , lv2:InstrumentPlugin") << " ;\n"
-        << "    doap:name " << quoted(Instrument::name()) << " ;\n";
+        << "    doap:name " << quoted(Instrument::name()) << " ;\n"
+        << "    rdfs:comment " << quoted(lv2_plugin_comment(instrument)) << " ;\n";
     if (maintained) out << "    lv2:project <" << uri << "#project> ;\n";
     const std::string licence = licence_uri(Instrument::licence());
     if (!licence.empty()) out << "    doap:license " << licence << " ;\n";
-    // "major.minor.micro": LV2 versions a plug-in by its minor and micro numbers.
-    int major = 0, minor = 0, micro = 0;
-    std::sscanf(Instrument::version(), "%d.%d.%d", &major, &minor, &micro);
-    out << "    lv2:minorVersion " << minor << " ;\n"
-        << "    lv2:microVersion " << micro << " ;\n"
-        << "    lv2:requiredFeature urid:map ;\n"
-        << "    lv2:optionalFeature lv2:hardRTCapable , opts:options , bufsz:boundedBlockLength ;\n";
+    // The bundle writer refuses a version that has none.
+    Lv2Version version{0, 0};
+    lv2_version(Instrument::version(), &version);
+    out << "    lv2:minorVersion " << version.minor << " ;\n"
+        << "    lv2:microVersion " << version.micro << " ;\n";
+    if (inputs.channels > 0) out << "    pg:mainInput <" << uri << "#" << inputs.symbol() << "> ;\n";
+    if (outputs.channels > 0) out << "    pg:mainOutput <" << uri << "#" << outputs.symbol() << "> ;\n";
+    // Played by notes, a plug-in needs MIDI and so the URID map; played by
+    // its controls, it does without both.
+    const bool voices = instrument.has_voices();
+    out << "    lv2:" << (voices ? "requiredFeature" : "optionalFeature") << " urid:map ;\n"
+        << "    lv2:optionalFeature lv2:hardRTCapable , opts:options , bufsz:boundedBlockLength ;\n"
+        << "    opts:supportedOption bufsz:maxBlockLength ;\n";
+    // The selected tuning file's name, kept beside the "tuning" port.
+    if (voices) out << "    lv2:extensionData state:interface ;\n";
 
     out << "    lv2:port [\n";
     bool first = true;
@@ -187,18 +247,19 @@ std::string lv2_plugin_description(const Instrument& instrument)
     }
     for (uint32_t c = 0; c < layout.audio_inputs; ++c) {
         next_port();
-        write_audio_port(out, layout.first_audio_input + c, false, c, layout.audio_inputs);
+        write_audio_port(out, uri, layout.first_audio_input + c, inputs, c);
     }
     for (uint32_t c = 0; c < layout.audio_outputs; ++c) {
         next_port();
-        write_audio_port(out, layout.first_audio_output + c, true, c, layout.audio_outputs);
+        write_audio_port(out, uri, layout.first_audio_output + c, outputs, c);
     }
     next_port();
     out << "        a lv2:InputPort , atom:AtomPort ;\n"
         << "        atom:bufferType atom:Sequence ;\n"
         << "        atom:supports midi:MidiEvent ;\n"
-        << "        lv2:designation lv2:control ;\n"
-        << "        lv2:index " << layout.midi_input << " ;\n"
+        << "        lv2:designation lv2:control ;\n";
+    if (!voices) out << "        lv2:portProperty lv2:connectionOptional ;\n";
+    out << "        lv2:index " << layout.midi_input << " ;\n"
         << "        lv2:symbol \"midi_in\" ;\n"
         << "        lv2:name \"MIDI in\" ;\n"
         << "    ] .\n";

@@ -1,11 +1,13 @@
 // The LV2 binary's one exported symbol, lv2_descriptor; every other symbol
 // stays hidden.
+#include <cstring>
 #include <new>
 
 #include <lv2/core/lv2.h>
 
 #include "lv2_instance.h"
 #include "lv2_plugin_uri.h"
+#include "lv2_state.h"
 
 namespace {
 
@@ -27,7 +29,13 @@ void activate(LV2_Handle instance) { static_cast<Lv2Instance*>(instance)->activa
 void run(LV2_Handle instance, uint32_t frames) { static_cast<Lv2Instance*>(instance)->run(frames); }
 void deactivate(LV2_Handle instance) { static_cast<Lv2Instance*>(instance)->deactivate(); }
 void cleanup(LV2_Handle instance) { delete static_cast<Lv2Instance*>(instance); }
-const void* extension_data(const char*) { return nullptr; }
+// [any-thread]
+const void* extension_data(const char* uri)
+{
+    // Only a plug-in with voices has state beyond its ports (its tuning).
+    if (std::strcmp(uri, LV2_STATE__interface) == 0 && Instrument::declares_voices()) return lv2_state_interface();
+    return nullptr;
+}
 
 }  // namespace
 

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
 
+#include "atomic_cell.h"
 #include "lv2_event_reader.h"
+#include "lv2_plugin_uri.h"
 
 namespace {
 
@@ -38,20 +41,30 @@ int announced_max_block(const LV2_Options_Option* options, LV2_URID_Map* map)
 Lv2Instance* Lv2Instance::create(double rate, const LV2_Feature* const* features)
 {
     auto* map = static_cast<LV2_URID_Map*>(const_cast<void*>(feature_data(features, LV2_URID__map)));
-    if (!map || !map->map) return nullptr;
-    const auto* options = static_cast<const LV2_Options_Option*>(feature_data(features, LV2_OPTIONS__options));
-    const int announced = announced_max_block(options, map);
-    return new Lv2Instance(rate, map->map(map->handle, LV2_MIDI__MidiEvent),
-                           map->map(map->handle, LV2_ATOM__Sequence), announced > 0 ? announced : default_max_block);
+    if (map && !map->map) map = nullptr;
+    if (!map && Instrument::declares_voices()) return nullptr;  // notes come as MIDI atoms
+    Urids urids;
+    int announced = 0;
+    if (map) {
+        const auto mapped = [map](const std::string& uri) { return map->map(map->handle, uri.c_str()); };
+        urids.midi_event = mapped(LV2_MIDI__MidiEvent);
+        urids.sequence = mapped(LV2_ATOM__Sequence);
+        urids.atom_string = mapped(LV2_ATOM__String);
+        urids.atom_float = mapped(LV2_ATOM__Float);
+        urids.tuning_name = mapped(std::string(lv2_plugin_uri()) + "#tuning_name");
+        urids.tuning_port = mapped(std::string(lv2_plugin_uri()) + "#tuning_port");
+        announced = announced_max_block(
+            static_cast<const LV2_Options_Option*>(feature_data(features, LV2_OPTIONS__options)), map);
+    }
+    return new Lv2Instance(rate, urids, announced > 0 ? announced : default_max_block);
 }
 
-Lv2Instance::Lv2Instance(double rate, LV2_URID midi_event, LV2_URID sequence, int max_block_frames)
+Lv2Instance::Lv2Instance(double rate, const Urids& urids, int max_block_frames)
     : instrument(rate),
       layout(instrument),
-      midi_event_type(midi_event),
-      sequence_type(sequence),
+      urid(urids),
       sample_rate(rate),
-      max_block(max_block_frames),
+      max_block(static_cast<uint32_t>(max_block_frames)),
       control_ports(layout.controls, nullptr),
       last_control(layout.controls),
       input_ports(layout.audio_inputs, nullptr),
@@ -73,7 +86,7 @@ void Lv2Instance::connect(uint32_t port, void* buffer)
         input_ports[port - layout.first_audio_input] = static_cast<float*>(buffer);
     else if (port >= layout.first_audio_output && port < layout.first_audio_output + layout.audio_outputs)
         output_ports[port - layout.first_audio_output] = static_cast<float*>(buffer);
-    else if (port == layout.midi_input)
+    else if (port == layout.midi_input && urid.sequence != 0)
         midi_port = static_cast<const LV2_Atom_Sequence*>(buffer);
 }
 
@@ -94,7 +107,7 @@ void Lv2Instance::read_controls()
         const float value = *control_ports[p];
         // A value that is not a number leaves the last good one in place.
         if (!std::isfinite(value) || value == last_control[p]) continue;
-        last_control[p] = value;
+        store_cell(last_control[p], value);
         instrument.set_value(static_cast<int>(p), value);
     }
 }
@@ -117,13 +130,8 @@ void Lv2Instance::deliver(const uint8_t* bytes, uint32_t size)
 
 void Lv2Instance::render(uint32_t from, uint32_t to)
 {
-    bool all_connected = true;
-    for (float* port : output_ports) all_connected = all_connected && port;
-    // Unconnected outputs render into scratch, a block of at most its size
-    // at a time.
-    const uint32_t step = all_connected ? to - from : static_cast<uint32_t>(scratch.size());
     while (from < to) {
-        const uint32_t frames = std::min(step, to - from);
+        const uint32_t frames = std::min(max_block, to - from);
         // The instrument reads a null input as silence.
         for (size_t c = 0; c < input_ports.size(); ++c) inputs[c] = input_ports[c] ? input_ports[c] + from : nullptr;
         for (size_t c = 0; c < output_ports.size(); ++c)
@@ -142,9 +150,9 @@ void Lv2Instance::run(uint32_t n)
     instrument.begin_events();
     uint32_t position = 0;
     if (midi_port) {
-        for_each_sequence_event(midi_port, sequence_type,
+        for_each_sequence_event(midi_port, urid.sequence,
                                 [&](int64_t frames, uint32_t type, const uint8_t* body, uint32_t size) {
-                                    if (type != midi_event_type) return;
+                                    if (type != urid.midi_event) return;
                                     // Late or out-of-order events take effect at the last frame reached.
                                     const int64_t last = static_cast<int64_t>(n) - 1;
                                     const auto at = static_cast<uint32_t>(
@@ -156,4 +164,34 @@ void Lv2Instance::run(uint32_t n)
     }
     render(position, n);
     write_output_controls();
+}
+
+LV2_State_Status Lv2Instance::save_state(LV2_State_Store_Function store, LV2_State_Handle handle) const
+{
+    const std::string name = instrument.tuning_name();
+    if (layout.tuning < 0 || name.empty()) return LV2_STATE_SUCCESS;  // the port alone tells
+    const uint32_t flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+    LV2_State_Status status = store(handle, urid.tuning_name, name.c_str(), name.size() + 1, urid.atom_string, flags);
+    if (status != LV2_STATE_SUCCESS) return status;
+    const float port = load_cell(last_control[static_cast<size_t>(layout.tuning)]);
+    return store(handle, urid.tuning_port, &port, sizeof port, urid.atom_float, flags);
+}
+
+LV2_State_Status Lv2Instance::restore_state(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
+{
+    if (layout.tuning < 0) return LV2_STATE_SUCCESS;
+    size_t size = 0;
+    uint32_t type = 0, flags = 0;
+    const auto* name = static_cast<const char*>(retrieve(handle, urid.tuning_name, &size, &type, &flags));
+    if (!name || type != urid.atom_string || size == 0 || name[size - 1] != '\0') return LV2_STATE_SUCCESS;
+    if (!instrument.select_tuning_named(name)) return LV2_STATE_SUCCESS;  // the port's number selects
+    // The port value saved beside the name, as the host restores it, keeps
+    // the selection; another one moves it.
+    const void* port = retrieve(handle, urid.tuning_port, &size, &type, &flags);
+    if (port && type == urid.atom_float && size == sizeof(float)) {
+        float value;
+        std::memcpy(&value, port, sizeof value);
+        store_cell(last_control[static_cast<size_t>(layout.tuning)], value);
+    }
+    return LV2_STATE_SUCCESS;
 }

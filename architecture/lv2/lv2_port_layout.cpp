@@ -13,8 +13,7 @@ std::vector<ParameterInfo> control_ports_of(const Instrument& instrument)
     for (int p = 0; p < controls; ++p) ports.push_back(instrument.parameter(p));
     if (instrument.has_voices()) {
         ports.push_back(instrument.parameter(controls));  // "polyphony"
-        ports.push_back(ParameterInfo{"tuning", "", "tuning", 0.0f, Lv2PortLayout::tuning_port_maximum, 1.0f,
-                                      0.0f, ParameterKind::list, false});
+        ports.push_back(Instrument::tuning_parameter(Lv2PortLayout::tuning_port_maximum));
     }
     return ports;
 }
@@ -24,6 +23,7 @@ std::vector<ParameterInfo> control_ports_of(const Instrument& instrument)
 Lv2PortLayout::Lv2PortLayout(const Instrument& instrument)
     : control_ports(control_ports_of(instrument)),
       controls(static_cast<uint32_t>(control_ports.size())),
+      tuning(instrument.has_voices() ? static_cast<int32_t>(controls) - 1 : -1),
       first_audio_input(controls),
       audio_inputs(static_cast<uint32_t>(instrument.num_inputs())),
       first_audio_output(first_audio_input + audio_inputs),

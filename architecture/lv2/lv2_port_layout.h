@@ -17,6 +17,7 @@ struct Lv2PortLayout {
 
     std::vector<ParameterInfo> control_ports;  // what each control port is
     uint32_t controls;
+    int32_t tuning;  // the "tuning" port, -1 without voices
     uint32_t first_audio_input;
     uint32_t audio_inputs;
     uint32_t first_audio_output;

@@ -43,4 +43,7 @@ void print_listing(Plugin& plugin, std::FILE* out)
                      range_text(control).c_str(), step_text(control).c_str(), known(control.initial).c_str(),
                      control_kind_text(control.kind));
     }
+    const std::vector<std::string> presets = plugin.factory_presets();
+    fact(out, "presets", std::to_string(presets.size()) + (presets.empty() ? "" : " (--preset NAME)"));
+    for (const std::string& name : presets) std::fprintf(out, "       %s\n", name.c_str());
 }

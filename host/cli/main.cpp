@@ -90,6 +90,7 @@ Outputs open_outputs(const Options& options, const SoundFormat& format, int chan
 // The plug-in's state before rendering: the preset, then every --set in order.
 void set_up_plugin(Plugin& plugin, const Options& options)
 {
+    if (!options.factory_preset.empty()) plugin.load_factory_preset(options.factory_preset);
     if (!options.load_preset_path.empty()) plugin.load_preset(options.load_preset_path);
     for (const ParameterSetting& setting : options.settings)
         note(options, apply_setting(plugin, find_control(plugin, setting.parameter), setting));

@@ -19,6 +19,7 @@ enum LongOnly : int {
     opt_syx,
     opt_tail,
     opt_load_preset,
+    opt_preset,
     opt_save_preset,
     opt_plot,
     opt_version,
@@ -49,6 +50,7 @@ const option long_options[] = {
     {"output", required_argument, nullptr, 'o'},
     {"format", required_argument, nullptr, 'f'},
     {"load-preset", required_argument, nullptr, opt_load_preset},
+    {"preset", required_argument, nullptr, opt_preset},
     {"save-preset", required_argument, nullptr, opt_save_preset},
     {"plot", required_argument, nullptr, opt_plot},
     {"lv2", required_argument, nullptr, opt_lv2},
@@ -259,6 +261,7 @@ Options parse_options(int argc, char** argv)
             break;
         case 'f': parse_format(argument, options); break;
         case opt_load_preset: options.load_preset_path = argument; break;
+        case opt_preset: options.factory_preset = argument; break;
         case opt_save_preset: options.save_preset_path = argument; break;
         case opt_plot: options.plot_path = argument; break;
         case ':':
@@ -270,6 +273,8 @@ Options parse_options(int argc, char** argv)
         }
     }
     if (pending != Pending::none) throw pending_complaint();
+    if (!options.factory_preset.empty() && !options.load_preset_path.empty())
+        throw usage_error("--preset and --load-preset both load a preset; give one");
     if (options.normalize_dbfs && options.gain_db != 0.0)
         throw usage_error("--gain and --normalize both set the level; give one");
     // Whatever follows "--" is the output.
@@ -316,6 +321,11 @@ plug-in and parameters
       --midi FILE.mid           play a standard MIDI file from time 0
       --syx FILE.syx            send the system-exclusive messages of a file at
                                 time 0 (repeatable)
+      --preset NAME             apply a factory preset of the plug-in (--list
+                                shows them) before any --set: an LV2 preset
+                                of its bundle, or for VST NAME.fxp beside the
+                                module (MODULE.presets/) or in the install's
+                                share/MODULE/presets
       --load-preset FILE        load a preset before any --set (.fxp for VST,
                                 an LV2 preset in Turtle for LV2)
       --save-preset FILE        save the state after the --set options

@@ -33,6 +33,7 @@ struct Options {
     double gain_db = 0.0;
     std::optional<double> normalize_dbfs;
     std::string load_preset_path;
+    std::string factory_preset;  // a factory preset's name
     std::string save_preset_path;
     std::string plot_path;
 };

@@ -7,26 +7,10 @@
 #include "host_error.h"
 #include "input_file.h"
 #include "text.h"
-#include "vst_interface.h"
 
 namespace {
 
-constexpr std::int32_t magic_container = vstFourCC('C', 'c', 'n', 'K');
-constexpr std::int32_t magic_chunk_program = vstFourCC('F', 'P', 'C', 'h');
-constexpr std::int32_t magic_parameter_program = vstFourCC('F', 'x', 'C', 'k');
-constexpr std::int32_t magic_chunk_bank = vstFourCC('F', 'B', 'C', 'h');
-constexpr std::int32_t magic_parameter_bank = vstFourCC('F', 'x', 'B', 'k');
-constexpr std::int32_t format_version = 1;
-constexpr size_t name_field = 28;
-// magic, size, form, version, id, plug-in version, parameter count, name
-constexpr size_t header_size = 7 * 4 + name_field;
-
-void put_u32(std::vector<unsigned char>& out, std::uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(value >> shift));
-}
-
-void put_i32(std::vector<unsigned char>& out, std::int32_t value) { put_u32(out, static_cast<std::uint32_t>(value)); }
+using namespace vst_program_file;
 
 std::uint32_t get_u32(const std::vector<unsigned char>& in, size_t at)
 {
@@ -39,34 +23,6 @@ std::int32_t get_i32(const std::vector<unsigned char>& in, size_t at) { return s
 std::string bytes_text(size_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
 
 }  // namespace
-
-std::vector<unsigned char> encode_preset(const ProgramPreset& preset)
-{
-    std::vector<unsigned char> out;
-    put_i32(out, magic_container);
-    put_u32(out, 0);  // size, filled in below
-    put_i32(out, preset.opaque_chunk ? magic_chunk_program : magic_parameter_program);
-    put_i32(out, format_version);
-    put_i32(out, preset.plugin_id);
-    put_i32(out, preset.plugin_version);
-    put_i32(out, preset.parameter_count);
-    char name[name_field] = {};
-    std::strncpy(name, preset.name.c_str(), name_field - 1);
-    out.insert(out.end(), name, name + name_field);
-    if (preset.opaque_chunk) {
-        put_u32(out, static_cast<std::uint32_t>(preset.chunk.size()));
-        out.insert(out.end(), preset.chunk.begin(), preset.chunk.end());
-    } else {
-        for (float value : preset.parameters) {
-            std::uint32_t bits;
-            std::memcpy(&bits, &value, sizeof bits);
-            put_u32(out, bits);
-        }
-    }
-    const auto size = static_cast<std::uint32_t>(out.size() - 8);
-    for (int i = 0; i < 4; ++i) out[4 + static_cast<size_t>(i)] = static_cast<unsigned char>(size >> (24 - 8 * i));
-    return out;
-}
 
 ProgramPreset decode_preset(const std::vector<unsigned char>& bytes, const std::string& path)
 {

@@ -15,6 +15,7 @@
 #include <lv2/midi/midi.h>
 #include <lv2/parameters/parameters.h>
 #include <lv2/port-props/port-props.h>
+#include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #include <lv2/units/units.h>
 
@@ -507,6 +508,45 @@ void Lv2Plugin::load_preset(const std::string& path)
         lilv_state_free(state);
         throw fail("it is for another plug-in (" + other + "), this plug-in is " + uri_);
     }
+    lilv_state_restore(state, instance_, set_port_value, this, 0, features_.data());
+    lilv_state_free(state);
+}
+
+std::vector<Lv2Plugin::PresetRecord> Lv2Plugin::preset_records()
+{
+    std::vector<PresetRecord> records;
+    Node preset_class(world_, LV2_PRESETS__Preset);
+    Node label_property(world_, LILV_NS_RDFS "label");
+    LilvNodes* presets = lilv_plugin_get_related(plugin_, preset_class);
+    LILV_FOREACH (nodes, i, presets) {
+        const LilvNode* preset = lilv_nodes_get(presets, i);
+        lilv_world_load_resource(world_, preset);
+        Node label(lilv_world_get(world_, preset, label_property, nullptr));
+        if (label) records.push_back({lilv_node_as_string(label), lilv_node_as_uri(preset)});
+    }
+    lilv_nodes_free(presets);
+    std::sort(records.begin(), records.end(),
+              [](const PresetRecord& a, const PresetRecord& b) { return a.label < b.label; });
+    return records;
+}
+
+std::vector<std::string> Lv2Plugin::factory_presets()
+{
+    std::vector<std::string> labels;
+    for (const PresetRecord& record : preset_records()) labels.push_back(record.label);
+    return labels;
+}
+
+void Lv2Plugin::load_factory_preset(const std::string& name)
+{
+    const std::vector<PresetRecord> records = preset_records();
+    std::vector<std::string> labels;
+    for (const PresetRecord& record : records) labels.push_back(record.label);
+    const PresetRecord& record = records[factory_preset_position(labels, name, name_)];
+    // As hosts load one: the state lilv makes of the preset's description.
+    Node preset(world_, record.uri.c_str());
+    LilvState* state = lilv_state_new_from_world(world_, uris_.map(), preset);
+    if (!state) throw HostError("the LV2 preset " + quoted(record.label) + " (" + record.uri + ") cannot be read");
     lilv_state_restore(state, instance_, set_port_value, this, 0, features_.data());
     lilv_state_free(state);
 }

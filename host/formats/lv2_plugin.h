@@ -48,6 +48,8 @@ public:
 
     std::vector<unsigned char> preset_bytes() override;
     void load_preset(const std::string& path) override;
+    std::vector<std::string> factory_presets() override;
+    void load_factory_preset(const std::string& name) override;
 
     void start() override;
     void stop() override;
@@ -76,7 +78,13 @@ private:
         std::vector<float> samples;
     };
 
+    struct PresetRecord {
+        std::string label, uri;
+    };
+
     const LilvPlugin* find_plugin(const Lv2Choice& choice);
+    // The plug-in's presets with their descriptions loaded, by label.
+    std::vector<PresetRecord> preset_records();
     void check_features();
     void describe_ports();
     void instantiate(int sample_rate);

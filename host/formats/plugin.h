@@ -18,6 +18,11 @@ enum class ControlKind {
 
 const char* control_kind_text(ControlKind kind);
 
+// The position of the factory preset called name (case does not matter) in
+// names; throws HostError naming the plug-in's presets when there is none.
+size_t factory_preset_position(const std::vector<std::string>& names, const std::string& name,
+                               const std::string& plugin);
+
 // A control as the plug-in describes it, in its own units. A part the
 // plug-in does not tell is left empty.
 struct ControlDescription {
@@ -60,6 +65,11 @@ public:
     // of the control values in Turtle.
     virtual std::vector<unsigned char> preset_bytes() = 0;
     virtual void load_preset(const std::string& path) = 0;
+    // The names of the plug-in's factory presets, sorted.
+    virtual std::vector<std::string> factory_presets() = 0;
+    // Applies the factory preset called name (case does not matter); throws
+    // HostError, naming those there are, when there is none of that name.
+    virtual void load_factory_preset(const std::string& name) = 0;
 
     virtual void start() = 0;
     virtual void stop() = 0;

@@ -79,3 +79,15 @@ std::string as_file_path(const std::string& path)
 {
     return path.find('/') == std::string::npos ? "./" + path : path;
 }
+
+std::vector<std::string> vst_preset_folders(const std::string& module_path)
+{
+    char real[PATH_MAX];
+    const std::string module = ::realpath(module_path.c_str(), real) ? std::string(real) : module_path;
+    const size_t slash = module.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : module.substr(0, slash);
+    const std::string file = slash == std::string::npos ? module : module.substr(slash + 1);
+    const std::string stem = file.substr(0, file.rfind('.'));
+    return {folder + "/" + stem + ".presets", folder + "/../../share/" + stem + "/presets",
+            executable_folder() + "/../share/" + stem + "/presets"};
+}

@@ -18,3 +18,9 @@ std::vector<std::string> lv2_search_folders();
 // A module named by a bare file name is the file in the current folder, not
 // one on the library path: "name.so" becomes "./name.so".
 std::string as_file_path(const std::string& path);
+
+// Where a VST module's factory presets (NAME.fxp) are: beside it as built
+// (DIR/MODULE.presets for DIR/MODULE.so), and as installed
+// (PREFIX/share/MODULE/presets, from the module's PREFIX/lib/vst and from
+// this executable's PREFIX/bin).
+std::vector<std::string> vst_preset_folders(const std::string& module_path);

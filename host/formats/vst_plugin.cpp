@@ -9,6 +9,7 @@
 #include "preset_file.h"
 #include "text.h"
 #include "vst_control_probe.h"
+#include "vst_factory_presets.h"
 
 namespace {
 
@@ -110,6 +111,19 @@ std::optional<std::string> VstPlugin::set_text(int index, const std::string& tex
 std::vector<unsigned char> VstPlugin::preset_bytes() { return encode_preset(capture_preset(*module_)); }
 
 void VstPlugin::load_preset(const std::string& path) { apply_preset(*module_, read_preset_file(path), path); }
+
+std::vector<std::string> VstPlugin::factory_presets()
+{
+    std::vector<std::string> names;
+    for (const VstFactoryPreset& preset : find_vst_factory_presets(module_->path())) names.push_back(preset.name);
+    return names;
+}
+
+void VstPlugin::load_factory_preset(const std::string& name)
+{
+    const std::vector<VstFactoryPreset> presets = find_vst_factory_presets(module_->path());
+    load_preset(presets[factory_preset_position(factory_presets(), name, module_->effect_name())].path);
+}
 
 void VstPlugin::prepare(int sample_rate, int block_size)
 {

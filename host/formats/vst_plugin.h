@@ -35,6 +35,8 @@ public:
 
     std::vector<unsigned char> preset_bytes() override;
     void load_preset(const std::string& path) override;
+    std::vector<std::string> factory_presets() override;
+    void load_factory_preset(const std::string& name) override;
 
     void start() override;
     void stop() override { module_->set_processing(false); }

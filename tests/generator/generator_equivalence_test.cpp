@@ -16,6 +16,7 @@
 #include "control_cells.h"
 #include "float_mode.h"
 #include "reference_generator.h"
+#include "rest.h"
 
 namespace {
 
@@ -223,6 +224,65 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, GeneratorEquivalence,
                                           testing::Bool()),
                          case_name);
 
+// The generator and the straightforward evaluation, both from init, fed the
+// same controls.
+struct SideBySide {
+    std::unique_ptr<mydsp> optimised{new mydsp()};
+    const ControlCells cells{*optimised};
+    reference_generator reference;
+    control_values controls;
+
+    explicit SideBySide(int rate)
+    {
+        optimised->init(rate);
+        reference.init(rate);
+        initial(controls);
+    }
+
+    // One block of n frames of both: the first frame or history whose bits
+    // differ, or an empty text. `done` frames came before.
+    std::string render(int n, long done)
+    {
+        for (int c = 0; c < reference_generator::control_count; ++c) {
+            *cells.cell(c) = controls[c];
+            reference.controls[c] = controls[c];
+        }
+        std::vector<float> left(static_cast<size_t>(n)), right(left), ref_left(left), ref_right(left);
+        float* outputs[2] = {left.data(), right.data()};
+        optimised->compute(n, nullptr, outputs);
+        reference.compute(n, ref_left.data(), ref_right.data());
+        for (size_t k = 0; k < left.size(); ++k)
+            if (!same_value(left[k], ref_left[k]) || !same_value(right[k], ref_right[k]))
+                return "frame " + std::to_string(done + static_cast<long>(k)) + ": " + std::to_string(left[k]) +
+                       " instead of " + std::to_string(ref_left[k]);
+        const std::string history = differing_history(*optimised, reference.state);
+        return history.empty() ? "" : history + " after frame " + std::to_string(done + n);
+    }
+};
+
+// A control taking a value from a time on; control -1 flushes denormals from
+// then on instead.
+struct Event {
+    double at;  // s
+    int control;
+    float value;
+};
+
+// The controls of the block starting at frame `done` take the values of the
+// events that fall into it.
+template <size_t N>
+void apply_events(const Event (&events)[N], int rate, int block, long done, float* controls,
+                  std::unique_ptr<DenormalMode>& mode)
+{
+    for (const Event& e : events) {
+        if (done != static_cast<long>(e.at * rate) / block * block) continue;
+        if (e.control < 0)
+            mode.reset(new DenormalMode(true));
+        else
+            controls[e.control] = e.value;
+    }
+}
+
 // A generator that has never sounded settles into a rest, where compute only
 // repeats its silent frame. Whatever happens around the rest (controls that
 // change, a note, another floating-point mode), it renders what the
@@ -230,20 +290,7 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, GeneratorEquivalence,
 TEST(GeneratorRest, SkipsOnlyWhatWouldNotChangeAnything)
 {
     constexpr int rate = 48000, block = 256;
-    std::unique_ptr<mydsp> optimised(new mydsp());
-    optimised->init(rate);
-    const ControlCells cells(*optimised);
-    reference_generator reference;
-    reference.init(rate);
-    std::vector<float> left(block), right(block), ref_left(block), ref_right(block);
-    control_values controls;
-    initial(controls);
-
-    struct Event {
-        double at;  // s
-        int control;
-        float value;
-    };
+    SideBySide both(rate);
     const Event events[] = {{1.0, reference_generator::notch_gain, 2.0f},
                             {2.0, reference_generator::hp_q, 7.0f},
                             {3.0, -1, 0.0f},  // denormals flushed from here on
@@ -251,32 +298,112 @@ TEST(GeneratorRest, SkipsOnlyWhatWouldNotChangeAnything)
     std::unique_ptr<DenormalMode> mode;
     long rests = 0, blocks_at_rest_before_the_note = 0;
     for (long done = 0; done < 5L * rate; done += block) {
-        for (const Event& e : events) {
-            if (done != static_cast<long>(e.at * rate) / block * block) continue;
-            if (e.control < 0)
-                mode.reset(new DenormalMode(true));
-            else
-                controls[e.control] = e.value;
-        }
-        for (int c = 0; c < reference_generator::control_count; ++c) {
-            *cells.cell(c) = controls[c];
-            reference.controls[c] = controls[c];
-        }
-        if (optimised->rest.reached) ++rests;
-        float* outputs[2] = {left.data(), right.data()};
-        optimised->compute(block, nullptr, outputs);
-        reference.compute(block, ref_left.data(), ref_right.data());
-        for (int i = 0; i < block; ++i) {
-            const size_t k = static_cast<size_t>(i);
-            ASSERT_TRUE(same_value(left[k], ref_left[k]) && same_value(right[k], ref_right[k]))
-                << "frame " << done + i << ": " << left[k] << " instead of " << ref_left[k];
-        }
-        ASSERT_EQ(differing_history(*optimised, reference.state), "") << "after frame " << done + block;
+        apply_events(events, rate, block, done, both.controls, mode);
+        if (both.optimised->rest.reached) ++rests;
+        ASSERT_EQ(both.render(block, done), "");
         if (done < 4L * rate) blocks_at_rest_before_the_note = rests;
     }
     // At rest for most of each silent second, after the smoothers settle.
     EXPECT_GT(blocks_at_rest_before_the_note, 4 * rate / block / 2);
-    EXPECT_EQ(optimised->rest.reached, 0) << "a sounding note is never at rest";
+    EXPECT_EQ(both.optimised->rest.reached, 0) << "a sounding note is never at rest";
 }
+
+// A released note dies away into a turning rest: its envelope exactly zero,
+// its filters at fixed points, only the carrier turning and the equaliser
+// and compressor running on a constant input. Notes, control changes and another
+// floating-point mode around it render what the straightforward evaluation
+// renders, histories included.
+class GeneratorTurningRest : public testing::TestWithParam<int> {};
+
+TEST_P(GeneratorTurningRest, TurnsOnlyWhatStillChanges)
+{
+    constexpr int rate = 48000;
+    const int block = GetParam();
+    const DenormalMode flushed(true);
+    SideBySide both(rate);
+    const Event events[] = {{0.0, reference_generator::gate, 1.0f},
+                            {0.5, reference_generator::gate, 0.0f},
+                            {25.0, reference_generator::notch_gain, 2.0f},  // breaks the rest
+                            {30.0, reference_generator::gate, 1.0f},        // the next note where it would start
+                            {30.3, reference_generator::gate, 0.0f}};
+    std::unique_ptr<DenormalMode> mode;
+    long turning = 0;
+    for (long done = 0; done < 45L * rate; done += block) {
+        apply_events(events, rate, block, done, both.controls, mode);
+        if (both.optimised->rest.reached == rest::turning) {
+            ++turning;
+            EXPECT_FALSE(both.optimised->rests()) << "a turning rest needs its compute";
+        }
+        ASSERT_EQ(both.render(block, done), "");
+    }
+    // Turning for seconds before the control change (when its last history
+    // reaches its fixed point depends on the block size, to the last bit).
+    EXPECT_GT(turning * block, 5L * rate);
+}
+
+std::string block_name(const testing::TestParamInfo<int>& info)
+{
+    return "Block" + std::to_string(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, GeneratorTurningRest, testing::Values(1, 64, 256, 4096), block_name);
+
+// A voice that has not sounded since it was cleared settles with only its
+// controls computed (silent settling), when nothing its coefficients could
+// be makes its zeros anything but +0. The same frames and histories as the
+// straightforward evaluation in every case, silent settling or not.
+struct SettlingCase {
+    const char* name;
+    std::function<void(float*)> controls;
+    bool settles_silently;  // after the first frame
+};
+
+class GeneratorSilentSettling : public testing::TestWithParam<std::tuple<SettlingCase, int, bool>> {};
+
+TEST_P(GeneratorSilentSettling, GivesTheStraightforwardFrames)
+{
+    const SettlingCase& settling = std::get<0>(GetParam());
+    const int block = std::get<1>(GetParam());
+    const DenormalMode mode(std::get<2>(GetParam()));
+    constexpr int rate = 48000;
+    SideBySide both(rate);
+    settling.controls(both.controls);
+    for (long done = 0; done < rate / 2; done += block) {
+        ASSERT_EQ(both.render(block, done), "");
+        if (done == 0) {
+            EXPECT_EQ(rest::silent_settling(*both.optimised), settling.settles_silently);
+        }
+    }
+    // A note after it starts as from the straightforward state.
+    both.controls[reference_generator::gate] = 1.0f;
+    for (long done = rate / 2; done < rate; done += block) ASSERT_EQ(both.render(block, done), "");
+}
+
+const SettlingCase settling_cases[] = {
+    {"Initial", [](float*) {}, true},
+    {"InRange", [](float* c) { reference_scenario::automation(3, c); c[reference_generator::gate] = 0.0f; },
+     true},
+    {"CornerPastHalfTheRate",
+     [](float* c) {
+         c[reference_generator::lp_freq] = 1.0f;
+         c[reference_generator::lp_tracking] = 1.0f;
+         c[reference_generator::freq] = 2000.0f;
+     },
+     false},
+    {"NegativeDrive", [](float* c) { c[reference_generator::hardness] = -1.0f; }, false},
+    {"CentrePastHalfTheRate", [](float* c) { c[reference_generator::notch_freq] = 30000.0f; }, false},
+    {"GateBelowZero", [](float* c) { c[reference_generator::gate] = -1.0f; }, false},
+};
+
+std::string settling_name(const testing::TestParamInfo<std::tuple<SettlingCase, int, bool>>& info)
+{
+    return std::string(std::get<0>(info.param).name) + "_Block" + std::to_string(std::get<1>(info.param)) +
+           (std::get<2>(info.param) ? "_Flushed" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GeneratorSilentSettling,
+                         testing::Combine(testing::ValuesIn(settling_cases), testing::Values(1, 64, 4096),
+                                          testing::Bool()),
+                         settling_name);
 
 }  // namespace

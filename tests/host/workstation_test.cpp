@@ -5,8 +5,9 @@
 // sound, the polyphonic edition a chord and a note shorter than a block from
 // a MIDI region, and a session reloaded without Ardour's stored parameter
 // values must get them back from the plug-in's own record alone: the VST
-// chunk, the LV2 port values. The example effect, on an audio track whose
-// region plays a sound the test writes, must export that sound driven.
+// chunk, the LV2 port values; reloaded whole and saved again, that record
+// stays the same to the byte. The example effect, on an audio track whose
+// region plays a sound the test writes, must render that sound driven.
 // Skipped where Ardour is missing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -71,6 +72,10 @@ const Edition poly_lv2{"Morvandel_42qx Poly", "LV2", "lv2", "urn:orvek:Morvandel
 const Edition poly_vst{"Morvandel_42qx Poly", "LXVST", "lxvst", "1838380425", "14=0.75 11=0.114285714 2=0.25",
                        chunk_state, 15};
 const int polyphony = 14;  // the parameter; 4 voices by default
+// The polyphonic edition as a factory sound leaves it: nothing set by hand.
+const Edition poly_factory_lv2{"Morvandel_42qx Poly", "LV2", "lv2", "urn:orvek:Morvandel_42qx_Poly", "",
+                               port_state, 16};
+const char* const factory_sound = "Warm Pad";
 
 // The example effect, built here and not installed: Drive (parameter 0) at
 // 12 dB, of 0 to 36 dB. Its controls: Drive, Tone, Mix, Output and the meter
@@ -193,6 +198,15 @@ long long whole_seconds_mtime(const fs::path& path)
 {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_mtim.tv_sec) : -1;
+}
+
+// The paths of a script's "WHAT PATH" lines.
+std::vector<std::string> printed_files(const std::string& out, const std::string& what)
+{
+    std::vector<std::string> paths;
+    const std::regex line(what + " ([^\n]+)");
+    for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it) paths.push_back((*it)[1].str());
+    return paths;
 }
 
 // "param INDEX VALUE" lines of a script's output.
@@ -320,6 +334,32 @@ void expect_chord_and_short_note(const Sound& sound)
     EXPECT_GT(sounding, 20.0 * silence);
 }
 
+// What is left of the difference between a sound and the expected one over
+// frames [from, to) of the expected one, against the expected one's level
+// (RMS over both channels), once a shift of at most one of Ardour's 1024-frame
+// blocks has brought them closest.
+double aligned_residual(const Sound& sound, const Sound& expected, long long from, long long to)
+{
+    const long long block = 1024;
+    if (from < block || to + block > std::min(sound.frames(), expected.frames())) return HUGE_VAL;
+    const auto difference = [&](long long shift, long long step) {
+        double sum = 0.0;
+        for (size_t c = 0; c < 2; ++c)
+            for (long long i = from; i < to; i += step) {
+                const double d = sound.samples[c][static_cast<size_t>(i + shift)] - expected.samples[c][static_cast<size_t>(i)];
+                sum += d * d;
+            }
+        return sum;
+    };
+    long long best = 0;
+    for (long long shift = -block; shift <= block; ++shift)
+        if (difference(shift, 5) < difference(best, 5)) best = shift;
+    double level = 0.0;
+    for (size_t c = 0; c < 2; ++c)
+        for (long long i = from; i < to; ++i) level += static_cast<double>(expected.samples[c][static_cast<size_t>(i)]) * expected.samples[c][static_cast<size_t>(i)];
+    return std::sqrt(difference(best, 1) / level);
+}
+
 class Workstation : public testing::Test {
 protected:
     void SetUp() override
@@ -373,7 +413,7 @@ protected:
     struct Created {
         std::map<int, double> set;
         std::string out;
-        Sound exported;
+        Sound exported;  // or the effect's render
         std::string session;
     };
 
@@ -452,6 +492,19 @@ protected:
         const std::map<int, double> fallback = parameters_printed(defaults.out);
         ASSERT_EQ(fallback.size(), edition.parameters) << defaults.out;
         expect_defaults(fallback);
+    }
+
+    // The whole session reloaded, Ardour's stored values included (which it
+    // hands back as it read them), and saved again: the plug-in's record is
+    // the same to the byte.
+    void expect_resaved_unchanged(const Edition& edition, const std::string& session)
+    {
+        const RunResult reloaded =
+            lua(edition, "reload_session.lua", {"ORVEK_SNAPSHOT=synth", "ORVEK_SAVE_AS=full_resaved"});
+        ASSERT_EQ(reloaded.status, 0) << reloaded.out << reloaded.err;
+        const std::string saved = state_text(session, edition);
+        ASSERT_FALSE(saved.empty()) << processor_block(session, edition);
+        EXPECT_EQ(state_text(read_text(session_dir / "full_resaved.ardour"), edition), saved);
     }
 
     // The mono edition's defaults: the gate closed, freq not as set.
@@ -546,8 +599,8 @@ protected:
     }
 
     // The effect on the stereo audio track "Dry" of a new session, whose one
-    // region plays dry on both channels, and what the session exported over
-    // the region.
+    // region plays dry on both channels, and the track rendered through it
+    // over the region.
     void play_through_effect(const Edition& edition, const std::vector<float>& dry, Created& created)
     {
         const std::vector<std::string> more{"ORVEK_SESSION_NAME=effect", "ORVEK_LENGTH=" + std::to_string(dry.size())};
@@ -555,11 +608,9 @@ protected:
         ASSERT_EQ(made.status, 0) << made.out << made.err;
         // The region's sources hold silence, one file per channel, until
         // the dry sound is written into them.
-        const std::regex source_line("source ([^\n]+)");
-        int sources = 0;
-        for (std::sregex_iterator it(made.out.begin(), made.out.end(), source_line), end; it != end; ++it, ++sources)
-            write_sound((*it)[1].str(), rate, {dry});
-        ASSERT_EQ(sources, 2) << made.out;
+        const std::vector<std::string> sources = printed_files(made.out, "source");
+        ASSERT_EQ(sources.size(), 2u) << made.out;
+        for (const std::string& source : sources) write_sound(source, rate, {dry});
 
         const RunResult played = lua(edition, "play_through_effect.lua", more);
         ASSERT_EQ(played.status, 0) << played.out << played.err;
@@ -571,7 +622,18 @@ protected:
         EXPECT_NE(played.out.find(std::string(" id=") + edition.unique_id + "\n"), std::string::npos) << played.out;
         created.set = parameters_printed(played.out);
         ASSERT_EQ(created.set.size(), edition.parameters) << played.out;
-        created.exported = read_sound((export_dir / "export.wav").string());
+
+        // The render: one mono file per channel.
+        const std::vector<std::string> rendered = printed_files(played.out, "rendered");
+        ASSERT_EQ(rendered.size(), 2u) << played.out;
+        created.exported = Sound{};
+        for (const std::string& file : rendered) {
+            Sound channel = read_sound(file);
+            ASSERT_EQ(channel.channels, 1) << file;
+            created.exported.rate = channel.rate;
+            created.exported.samples.push_back(std::move(channel.samples[0]));
+        }
+        created.exported.channels = static_cast<int>(created.exported.samples.size());
         created.session = read_text(session_dir / "effect.ardour");
     }
 
@@ -606,19 +668,19 @@ protected:
 // Driven 12 dB into its saturation, the sine comes out with a third harmonic
 // that grows with its level, squeezed but still following the dry sound's
 // envelope.
-void expect_driven(const Sound& exported, const std::vector<float>& dry)
+void expect_driven(const Sound& render, const std::vector<float>& dry)
 {
-    ASSERT_EQ(exported.channels, 2);
-    ASSERT_GE(exported.frames(), dry_length - 1);
-    expect_finite_and_sounding(exported);
+    ASSERT_EQ(render.channels, 2);
+    ASSERT_GE(render.frames(), dry_length - 1);
+    expect_finite_and_sounding(render);
     const long long loud_from = frame(0.1), loud_to = frame(0.9), quiet_from = frame(1.1), quiet_to = frame(1.9);
     const Sound dry_sound{rate, 2, 0, {dry, dry}};
     ASSERT_LT(third_harmonic(dry_sound, loud_from, loud_to), 1e-3);
-    const double loud = third_harmonic(exported, loud_from, loud_to);
-    const double quiet = third_harmonic(exported, quiet_from, quiet_to);
+    const double loud = third_harmonic(render, loud_from, loud_to);
+    const double quiet = third_harmonic(render, quiet_from, quiet_to);
     EXPECT_GT(loud, 0.1);
     EXPECT_GT(loud, 4.0 * quiet);
-    for (const auto& channel : exported.samples) {
+    for (const auto& channel : render.samples) {
         EXPECT_GT(correlation(channel, dry), 0.9);
         const double squeeze = rms(channel, loud_from, loud_to) / rms(channel, quiet_from, quiet_to);
         EXPECT_GT(squeeze, 1.5);
@@ -650,6 +712,7 @@ TEST_F(Workstation, FindsPlaysSavesAndRestoresTheInstalledModule)
     EXPECT_EQ(chunk_float(state, 13), 1.0f);    // gate
 
     expect_restored_from_state(vst, session, created.set, gate_closed(created.set));
+    expect_resaved_unchanged(vst, session);
 }
 
 TEST_F(Workstation, FindsPlaysSavesAndRestoresTheInstalledLv2Bundle)
@@ -673,6 +736,7 @@ TEST_F(Workstation, FindsPlaysSavesAndRestoresTheInstalledLv2Bundle)
     EXPECT_FLOAT_EQ(static_cast<float>(ports.at("torque")), 0.3f);
 
     expect_restored_from_state(lv2, session, created.set, gate_closed(created.set));
+    expect_resaved_unchanged(lv2, session);
 }
 
 TEST_F(Workstation, PlaysTheInstalledPolyphonicLv2BundleFromARegion)
@@ -688,6 +752,57 @@ TEST_F(Workstation, PlaysTheInstalledPolyphonicLv2BundleFromARegion)
     EXPECT_EQ(ports.at("polyphony"), 6.0);
     EXPECT_FLOAT_EQ(static_cast<float>(ports.at("torque")), 0.225f);
     EXPECT_EQ(ports.at("gain"), 2.0);
+    expect_resaved_unchanged(poly_lv2, created.session);
+}
+
+// Ardour lists the factory sounds in the LV2 edition's preset menu, loads one
+// and plays the region with it: its export is orvek-render's --preset render
+// of the same notes from the same installed bundle. Both split their runs at
+// every note; what is left is the export's dither (about 2e-5 RMS) and the
+// controls' 20 ms smoothing, which in Ardour starts from the values before
+// the preset, a few blocks before the export: under 3e-3 of the sound (-50
+// dB), where another sound differs by far more.
+TEST_F(Workstation, PlaysAFactorySoundFromThePresetListOfTheInstalledLv2Bundle)
+{
+    ASSERT_NO_FATAL_FAILURE(use_installed_bundle("Morvandel_42qx_Poly"));
+    if (IsSkipped()) return;
+
+    Created created;
+    ASSERT_NO_FATAL_FAILURE(
+        create_session(poly_factory_lv2, {notes_setting(), std::string("ORVEK_PRESET=") + factory_sound}, created));
+    EXPECT_NE(created.out.find(std::string("preset ") + factory_sound + "\n"), std::string::npos) << created.out;
+    const std::smatch listed = [&] {
+        std::smatch match;
+        std::regex_search(created.out, match, std::regex("presets ([0-9]+)\n"));
+        return match;
+    }();
+    ASSERT_FALSE(listed.empty()) << created.out;
+    EXPECT_GE(std::stoi(listed[1]), 16);
+
+    std::vector<MidiFileEvent> events;
+    for (const Note& note : chord) {
+        events.push_back({note.start, 0x90, note.key, 100});
+        events.push_back({note.start + note.length, 0x80, note.key, 0});
+    }
+    events.push_back({short_note.start, 0x90, short_note.key, 100});
+    events.push_back({short_note.start + short_note.length, 0x80, short_note.key, 0});
+    write_midi_file((work.path() / "notes.mid").string(), events);
+    // The installed host, finding the bundle where Ardour did.
+    const RunResult rendered = run_program({(prefix / "bin" / "orvek-render").string(), "--lv2", poly_factory_lv2.unique_id, "--preset",
+                                            factory_sound, "--midi", (work.path() / "notes.mid").string(), "-t", "3",
+                                            "--tail", "0", "-b", "1024", "-f", "float", "-q",
+                                            (work.path() / "preset.wav").string()},
+                                           environment);
+    ASSERT_EQ(rendered.status, 0) << rendered.err;
+    const Sound expected = read_sound((work.path() / "preset.wav").string());
+    const Sound& exported = created.exported;
+    ASSERT_EQ(exported.channels, 2);
+
+    // Over the chord: the note far shorter than a block lasts as Ardour's
+    // block timing has it, so its sound is not compared.
+    const double residual = aligned_residual(exported, expected, frame(0.1), frame(short_note.start - 0.1));
+    std::printf("export against --preset over the chord: %.3g of the sound\n", residual);
+    EXPECT_LT(residual, 3e-3);
 }
 
 TEST_F(Workstation, PlaysTheInstalledPolyphonicModuleFromARegion)
@@ -707,6 +822,7 @@ TEST_F(Workstation, PlaysTheInstalledPolyphonicModuleFromARegion)
     EXPECT_EQ(chunk_float(state, polyphony), 6.0f);
     EXPECT_FLOAT_EQ(chunk_float(state, 11), 0.225f);  // Torque
     EXPECT_EQ(chunk_float(state, 2), 2.0f);           // Gain
+    expect_resaved_unchanged(poly_vst, created.session);
 }
 
 TEST_F(Workstation, DrivesAnAudioTrackThroughTheEffectsLv2Bundle)

@@ -180,6 +180,17 @@ TEST_F(PolyEdition, NoteOffInTheSameBatchStillSounds)
     EXPECT_GT(peak(heard), 0.01f);
 }
 
+// A "polyphony" set just before a note, in the same block: the change takes
+// effect first, and the note sounds on the voices it asks for.
+TEST_F(PolyEdition, NoteWithAPolyphonyChangeInItsBlockSounds)
+{
+    ASSERT_TRUE(poly.type_in(polyphony, "6"));
+    note_on(69);
+    HeldNote a440(440.0f);
+    expect_sum_of({&a440}, 20);
+    EXPECT_GT(peak(left), 0.05f);
+}
+
 TEST_F(PolyEdition, RandomMidiGivesOnlyFiniteSamples)
 {
     std::mt19937 random(42);

@@ -9,6 +9,7 @@
 #include <malloc.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "lv2_test_host.h"
@@ -365,27 +367,22 @@ std::string module_name(const testing::TestParamInfo<const char*>& module)
 INSTANTIATE_TEST_SUITE_P(Modules, RealtimeProcessing,
                          testing::Values(ORVEK_MODULE_PATH, POLY_EDITION_PATH, POLY_MODULE_PATH), module_name);
 
-// The LV2 edition's run, loaded through lilv: controls moved by the host
-// and MIDI of every kind at frames within the run.
-TEST(RealtimeLv2Run, NeitherAllocatesNorLocks)
+// Runs of the given lengths in turn, `rounds` of them, each after the host
+// moved every control and `events(round, frames)` queued the run's events:
+// the runs themselves neither allocate nor lock.
+template <typename Events>
+void expect_runs_neither_allocate_nor_lock(Lv2TestHost& lv2, const std::vector<uint32_t>& lengths, int rounds,
+                                           Events events)
 {
-    Lv2TestHost lv2(LV2_BUNDLE_DIR, "urn:orvek:Morvandel_42qx", 48000, 4096);
-    ASSERT_TRUE(lv2.loaded());
     std::vector<float> left, right;
-    left.reserve(4096);
-    right.reserve(4096);
-    static constexpr uint32_t run_sizes[] = {64, 1, 4096, 256, 7, 1024};
+    left.reserve(*std::max_element(lengths.begin(), lengths.end()));
+    right.reserve(left.capacity());
     long allocations_seen = 0, locks_seen = 0;
-    for (int round = 0; round < 48; ++round) {
-        const uint32_t frames = run_sizes[round % 6];
+    for (int round = 0; round < rounds; ++round) {
+        const uint32_t frames = lengths[static_cast<size_t>(round) % lengths.size()];
         for (uint32_t p = 0; p < lv2.control_count(); ++p)
             lv2.set(p, lv2.default_value(p) * static_cast<float>((round * 7 + static_cast<int>(p) * 3) % 11) / 5.0f);
-        const auto value = static_cast<unsigned char>((round * 37) % 128);
-        lv2.midi(0, {0xB0, 1, value});
-        lv2.midi(frames / 2, {0x90, 60, 100});
-        lv2.midi(frames - 1, {0xE0, 0, value});
-        lv2.midi(frames + 10, {0xF0, 0x7F, 0x7F, 0x08, 0x08, 0x03, 0x7F, 0x7F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x45,
-                               0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B, 0xF7});
+        events(round, frames);
         const Counting counter;
         lv2.run(frames, left, right);
         allocations_seen += allocations.load();
@@ -394,5 +391,63 @@ TEST(RealtimeLv2Run, NeitherAllocatesNorLocks)
     EXPECT_EQ(allocations_seen, 0);
     EXPECT_EQ(locks_seen, 0);
 }
+
+// The LV2 edition's run, loaded through lilv: controls moved by the host
+// and MIDI of every kind at frames within the run.
+TEST(RealtimeLv2Run, NeitherAllocatesNorLocks)
+{
+    Lv2TestHost lv2(LV2_BUNDLE_DIR, "urn:orvek:Morvandel_42qx", 48000, 4096);
+    ASSERT_TRUE(lv2.loaded());
+    expect_runs_neither_allocate_nor_lock(lv2, {64, 1, 4096, 256, 7, 1024}, 48, [&](int round, uint32_t frames) {
+        const auto value = static_cast<unsigned char>((round * 37) % 128);
+        lv2.midi(0, {0xB0, 1, value});
+        lv2.midi(frames / 2, {0x90, 60, 100});
+        lv2.midi(frames - 1, {0xE0, 0, value});
+        lv2.midi(frames + 10, {0xF0, 0x7F, 0x7F, 0x08, 0x08, 0x03, 0x7F, 0x7F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x45,
+                               0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B, 0xF7});
+    });
+}
+
+// A host that announces no largest block (no options, or a bounded block
+// length it never states) and runs any length: everything run needs was
+// prepared at instantiation and activation, for both editions.
+struct Lv2Offer {
+    const char* name;
+    bool options;
+    bool bounded_block_length;
+};
+
+class RealtimeLv2WithoutOptions : public testing::TestWithParam<std::tuple<const char*, Lv2Offer>> {};
+
+TEST_P(RealtimeLv2WithoutOptions, NeitherAllocatesNorLocksForAnyRunLength)
+{
+    const char* bundle = std::get<0>(GetParam());
+    const Lv2Offer offer = std::get<1>(GetParam());
+    const std::string uri = std::string("urn:orvek:") + (bundle == std::string(POLY_LV2_BUNDLE_DIR)
+                                                              ? "Morvandel_42qx_Poly"
+                                                              : "Morvandel_42qx");
+    Lv2HostFeatures offered;
+    offered.options = offer.options;
+    offered.bounded_block_length = offer.bounded_block_length;
+    Lv2TestHost lv2(bundle, uri, 48000, 4096, offered);
+    ASSERT_TRUE(lv2.loaded());
+    expect_runs_neither_allocate_nor_lock(lv2, {1, 7, 4096, 8192, 65536}, 20, [&](int round, uint32_t frames) {
+        const auto value = static_cast<unsigned char>((round * 37) % 128);
+        lv2.midi(0, {0xB0, 1, value});
+        lv2.midi(frames / 3, {0x90, static_cast<unsigned char>(48 + round), 100});
+        lv2.midi(frames / 2, {0xE0, 0, value});
+        lv2.midi(frames - 1, {0x80, static_cast<unsigned char>(47 + round), 0});
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editions, RealtimeLv2WithoutOptions,
+    testing::Combine(testing::Values(LV2_BUNDLE_DIR, POLY_LV2_BUNDLE_DIR),
+                     testing::Values(Lv2Offer{"NoOptions", false, false}, Lv2Offer{"BoundedNoOptions", false, true},
+                                     Lv2Offer{"Options", true, true})),
+    [](const auto& test) {
+        return std::string(std::get<0>(test.param) == std::string(POLY_LV2_BUNDLE_DIR) ? "Poly" : "Mono") +
+               std::get<1>(test.param).name;
+    });
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <lilv/lilv.h>
+
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
+#include <lv2/state/state.h>
 
 namespace {
 
@@ -24,9 +27,17 @@ LV2_URID Lv2TestHost::map_uri(LV2_URID_Map_Handle handle, const char* uri)
     return id;
 }
 
+const char* Lv2TestHost::unmap_uri(LV2_URID_Unmap_Handle handle, LV2_URID urid)
+{
+    for (const auto& [uri, id] : *static_cast<std::map<std::string, LV2_URID>*>(handle))
+        if (id == urid) return uri.c_str();
+    return nullptr;
+}
+
 LV2_URID Lv2TestHost::map(const char* uri) { return map_uri(&uris, uri); }
 
-Lv2TestHost::Lv2TestHost(const std::string& bundle_dir, const std::string& uri, double rate, int max_block)
+Lv2TestHost::Lv2TestHost(const std::string& bundle_dir, const std::string& uri, double rate, int max_block,
+                         Lv2HostFeatures offered)
     : sequence(sequence_capacity / sizeof(uint64_t)), max_block_value(max_block)
 {
     world = lilv_world_new();
@@ -42,6 +53,8 @@ Lv2TestHost::Lv2TestHost(const std::string& bundle_dir, const std::string& uri, 
 
     urid_map.handle = &uris;
     urid_map.map = map_uri;
+    urid_unmap.handle = &uris;
+    urid_unmap.unmap = unmap_uri;
     sequence_type = map(LV2_ATOM__Sequence);
     midi_event_type = map(LV2_MIDI__MidiEvent);
     const LV2_Options_Option options[] = {
@@ -50,8 +63,13 @@ Lv2TestHost::Lv2TestHost(const std::string& bundle_dir, const std::string& uri, 
         {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
     const LV2_Feature map_feature = {LV2_URID__map, &urid_map};
     const LV2_Feature options_feature = {LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)};
-    const LV2_Feature* features[] = {&map_feature, &options_feature, nullptr};
-    instance = lilv_plugin_instantiate(plugin, rate, features);
+    const LV2_Feature bounded_feature = {LV2_BUF_SIZE__boundedBlockLength, nullptr};
+    std::vector<const LV2_Feature*> features;
+    if (offered.urid_map) features.push_back(&map_feature);
+    if (offered.options) features.push_back(&options_feature);
+    if (offered.bounded_block_length) features.push_back(&bounded_feature);
+    features.push_back(nullptr);
+    instance = lilv_plugin_instantiate(plugin, rate, features.data());
     if (!instance) return;
 
     ports = lilv_plugin_get_num_ports(plugin);
@@ -80,7 +98,7 @@ Lv2TestHost::Lv2TestHost(const std::string& bundle_dir, const std::string& uri, 
     lilv_node_free(atom_class);
     lilv_node_free(audio_class);
     lilv_node_free(input_class);
-    lilv_instance_connect_port(instance, midi_port, sequence.data());
+    if (offered.urid_map) lilv_instance_connect_port(instance, midi_port, sequence.data());
     lilv_instance_activate(instance);
 }
 
@@ -175,4 +193,47 @@ void Lv2TestHost::run_connected(uint32_t n)
     header->body.pad = 0;
     lilv_instance_run(instance, n);
     sequence_used = 0;
+}
+
+namespace {
+
+// The value of the control port `symbol` for a state being saved.
+const void* port_value(const char* symbol, void* host, uint32_t* size, uint32_t* type)
+{
+    auto* self = static_cast<Lv2TestHost*>(host);
+    const int port = self->port(symbol);
+    *size = sizeof(float);
+    *type = self->map(LV2_ATOM__Float);
+    return port >= 0 ? self->control_value_cell(static_cast<uint32_t>(port)) : nullptr;
+}
+
+void set_port_value(const char* symbol, void* host, const void* value, uint32_t size, uint32_t type)
+{
+    auto* self = static_cast<Lv2TestHost*>(host);
+    const int port = self->port(symbol);
+    if (port >= 0 && size == sizeof(float) && type == self->map(LV2_ATOM__Float))
+        std::memcpy(self->control_value_cell(static_cast<uint32_t>(port)), value, sizeof(float));
+}
+
+}  // namespace
+
+std::string Lv2TestHost::save_state()
+{
+    LilvState* state = lilv_state_new_from_instance(plugin, instance, &urid_map, nullptr, nullptr, nullptr, nullptr,
+                                                    port_value, this, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE,
+                                                    nullptr);
+    char* text = lilv_state_to_string(world, &urid_map, &urid_unmap, state, "urn:orvek:test-state", nullptr);
+    const std::string turtle = text ? text : "";
+    lilv_free(text);
+    lilv_state_free(state);
+    return turtle;
+}
+
+bool Lv2TestHost::restore_state(const std::string& turtle)
+{
+    LilvState* state = lilv_state_new_from_string(world, &urid_map, turtle.c_str());
+    if (!state) return false;
+    lilv_state_restore(state, instance, set_port_value, this, 0, nullptr);
+    lilv_state_free(state);
+    return true;
 }

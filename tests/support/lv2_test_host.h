@@ -2,8 +2,9 @@
 
 // A minimal LV2 host for whole-plug-in tests: finds a bundle through lilv
 // (as workstations do), instantiates its plug-in with a URID map and the
-// host's largest block, and runs it with control values in the controls'
-// own units, MIDI events at their frames and audio from the test's buffers.
+// host's largest block (or with less, as a host may), and runs it with
+// control values in the controls' own units, MIDI events at their frames and
+// audio from the test's buffers; saves and restores its state as lilv does.
 
 #include <cstdint>
 #include <map>
@@ -14,10 +15,18 @@
 #include <lilv/lilv.h>
 #include <lv2/urid/urid.h>
 
+// What the host offers the plug-in when it instantiates it.
+struct Lv2HostFeatures {
+    bool urid_map = true;  // without it, the MIDI port is left unconnected
+    bool options = true;   // announcing the largest block as bufsz:maxBlockLength
+    bool bounded_block_length = false;
+};
+
 class Lv2TestHost {
 public:
     // bundle_dir: the folder holding manifest.ttl.
-    Lv2TestHost(const std::string& bundle_dir, const std::string& uri, double rate, int max_block = 4096);
+    Lv2TestHost(const std::string& bundle_dir, const std::string& uri, double rate, int max_block = 4096,
+                Lv2HostFeatures offered = {});
     ~Lv2TestHost();
     Lv2TestHost(const Lv2TestHost&) = delete;
     Lv2TestHost& operator=(const Lv2TestHost&) = delete;
@@ -39,6 +48,8 @@ public:
     // control port's value is the plug-in's.
     void set(uint32_t port, float value) { control_values[port] = value; }
     float get(uint32_t port) const { return control_values[port]; }
+    // The buffer connected to a control port.
+    float* control_value_cell(uint32_t port) { return &control_values[port]; }
     // Leaves a port unconnected (the plug-in must not touch it).
     void disconnect(uint32_t port);
 
@@ -49,6 +60,13 @@ public:
     void raw_event_bytes(const std::vector<unsigned char>& bytes);
 
     LV2_URID map(const char* uri);
+
+    // The plug-in's state as a host saves it (its input control ports and
+    // what the plug-in stores itself), as Turtle text.
+    std::string save_state();
+    // Restores a state that save_state wrote (in this host or another one of
+    // the same plug-in); false when the text is no state.
+    bool restore_state(const std::string& turtle);
 
     // Renders n frames into left and right, the first two audio outputs
     // (resized to n; within their capacity this allocates nothing); the
@@ -61,6 +79,7 @@ public:
 
 private:
     static LV2_URID map_uri(LV2_URID_Map_Handle handle, const char* uri);
+    static const char* unmap_uri(LV2_URID_Unmap_Handle handle, LV2_URID urid);
     // Runs n frames with the ports as connected, delivering the queued events.
     void run_connected(uint32_t n);
 
@@ -78,6 +97,7 @@ private:
     size_t sequence_used = 0;        // bytes of events in the body
     std::map<std::string, LV2_URID> uris;
     LV2_URID_Map urid_map{};
+    LV2_URID_Unmap urid_unmap{};
     int32_t max_block_value = 0;
     std::vector<bool> output_detached;  // per audio output, by disconnect()
 };

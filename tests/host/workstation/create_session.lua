@@ -6,7 +6,7 @@
 -- ORVEK_SETTINGS is "INDEX=VALUE ..." as set_processor_param takes them:
 -- normalised for a VST, in the control's own units for LV2. ORVEK_NOTES,
 -- "KEY@START+LENGTH ..." in seconds, are the region's notes; ORVEK_CONTROLLER_1
--- is the value sent live.
+-- is the value sent live; ORVEK_PRESET the label of a preset to load.
 local plugin_session = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "./") .. "plugin_session.lua")
 local fail = plugin_session.fail
 local session_dir = assert(os.getenv("ORVEK_SESSION_DIR"))
@@ -54,6 +54,10 @@ if notes then
 end
 
 plugin_session.set_parameters(instrument, settings)
+-- ORVEK_PRESET: a preset of the plug-in's, loaded by its label from the
+-- list Ardour shows in its preset menu.
+local preset = os.getenv("ORVEK_PRESET")
+if preset then plugin_session.load_preset(info, instrument, preset) end
 -- Parameter changes reach the plug-in with the next cycle; controller 1 must
 -- come after them, or their level would override it.
 ARDOUR.LuaAPI.wait_for_process_callback(4, 2000)

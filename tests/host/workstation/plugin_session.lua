@@ -45,6 +45,21 @@ function M.set_parameters(processor, settings)
   end
 end
 
+-- Loads the plug-in's preset labelled label, as Ardour's preset menu does,
+-- printing "presets COUNT" (the presets Ardour lists for info, the plug-in
+-- as find_plugin gives it) and "preset LABEL".
+function M.load_preset(info, processor, label)
+  local plugin = processor:to_insert():plugin(0)
+  local count = 0
+  for _ in info:get_presets(false):iter() do count = count + 1 end
+  print(string.format("presets %d", count))
+  local record = plugin:preset_by_label(label)
+  if not record then M.fail("Ardour lists no preset " .. label) end
+  if not plugin:load_preset(record) then M.fail("the preset " .. label .. " did not load") end
+  ARDOUR.LuaAPI.wait_for_process_callback(4, 2000)
+  print("preset " .. record.label)
+end
+
 -- Exports the master bus over frames [0, length) to EXPORT_DIR/export.wav.
 function M.export(export_dir, length)
   local wav_preset = "75969a1c-3133-4694-864b-a1fa50e43348" -- "WAV @ session-rate", shipped with Ardour
@@ -55,9 +70,6 @@ function M.export(export_dir, length)
   if not export:set_preset(wav_preset) then M.fail("no WAV export preset") end
   if not export:check_outputs() then M.fail("nothing to export") end
   if not export:run_export() then M.fail("the export failed") end
-  -- run_export returns before the engine's thread has let go of the export;
-  -- ending the session under it corrupts Ardour's heap.
-  ARDOUR.LuaAPI.wait_for_process_callback(4, 2000)
   print("exported " .. export_dir .. "/export.wav")
 end
 
