@@ -335,7 +335,7 @@ std::vector<double> block_times(PolyAndMono& both, double seconds, int block)
 
 // The worst block of the first second after a resume (eight silent voices
 // settling from their cleared state), against the median block of eight
-// held notes.
+// held notes; medians over the iterations.
 void resume_benchmark(benchmark::State& state, int block)
 {
     PolyAndMono both;
@@ -344,6 +344,11 @@ void resume_benchmark(benchmark::State& state, int block)
         return;
     }
     flush_denormals();
+    // Medians over the iterations: one preempted block would decide a maximum.
+    const auto median = [](std::vector<double> values) {
+        std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    };
     std::vector<double> worst, held;
     for (auto _ : state) {
         both.resume();
@@ -351,12 +356,10 @@ void resume_benchmark(benchmark::State& state, int block)
         worst.push_back(*std::max_element(first_second.begin(), first_second.end()));
         both.chord(8, 0x90);
         both.play(both.poly, 1.0, block);
-        std::vector<double> chord = block_times(both, 1.0, block);
-        std::nth_element(chord.begin(), chord.begin() + static_cast<long>(chord.size() / 2), chord.end());
-        held.push_back(chord[chord.size() / 2]);
+        held.push_back(median(block_times(both, 1.0, block)));
     }
-    const double worst_ns = *std::max_element(worst.begin(), worst.end());
-    const double held_ns = *std::max_element(held.begin(), held.end());
+    const double worst_ns = median(worst);
+    const double held_ns = median(held);
     state.counters["resume_worst_block_us"] = worst_ns * 1e-3;
     state.counters["held8_median_block_us"] = held_ns * 1e-3;
     state.counters["worst_over_held"] = worst_ns / held_ns;
@@ -448,7 +451,7 @@ int main(int argc, char** argv)
     for (int block : {64, 256})
         benchmark::RegisterBenchmark(("resume/" + std::to_string(block)).c_str(), resume_benchmark, block)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(5);
+            ->Iterations(9);
     benchmark::RegisterBenchmark("instance/memory", instance_memory)->Iterations(4);
 
     benchmark::Initialize(&argc, argv);

@@ -78,7 +78,7 @@ def main(path):
           "median block of 8 held notes (us) | worst / held |")
     print("|---:|---:|---:|---:|")
     for block in (64, 256):
-        r = m.get(f"resume/{block}/iterations:5")
+        r = m.get(f"resume/{block}/iterations:9")
         if r:
             print(f"| {block} | {r['resume_worst_block_us']:.1f} | {r['held8_median_block_us']:.1f} | "
                   f"{r['worst_over_held']:.2f} |")

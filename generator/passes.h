@@ -508,13 +508,14 @@ inline stereo saturated_frame(mydsp g)
 inline void render_from_saturation(mydsp& g, int count, stereo saturated, float carrier_step, float* left,
                                    float* right)
 {
+    const int longest = std::min(count, chunk_frames);
     frame_controls frame[chunk_frames];
     const steady steady_controls = control_pass(g).run(g, 1, frame);
-    std::fill(frame + 1, frame + chunk_frames, frame[0]);
+    std::fill(frame + 1, frame + longest, frame[0]);
     equaliser_compressor_pass equaliser_compressor;
     stages::quadrature car{g.car_cos[1], g.car_sin[1]};
     stereo signal[chunk_frames];
-    std::fill(signal, signal + chunk_frames, saturated);
+    std::fill(signal, signal + longest, saturated);
     for (int done = 0; done < count; done += chunk_frames) {
         const int n = std::min(chunk_frames, count - done);
         equaliser_compressor.run(g, n, steady_controls, frame, signal, left + done, right + done,

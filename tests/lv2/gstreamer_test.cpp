@@ -52,7 +52,9 @@ protected:
         return status;
     }
 
-    const fs::path work = fs::path(LV2_TEST_WORK_DIR) / "gstreamer";
+    // One folder a test: ctest runs them side by side.
+    const fs::path work =
+        fs::path(LV2_TEST_WORK_DIR) / "gstreamer" / testing::UnitTest::GetInstance()->current_test_info()->name();
     std::string out;
 };
 

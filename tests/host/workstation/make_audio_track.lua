@@ -23,5 +23,8 @@ for channel = 0, region:n_channels() - 1 do print("source " .. region:source(cha
 track:playlist():add_region(region, Temporal.timepos_t(0), 1, false)
 
 if Session:save_state("") ~= 0 then fail("the session was not saved") end
+-- Ardour's objects go before their session does.
+tracks, track, region = nil, nil, nil
+collectgarbage()
 close_session()
 print("saved")

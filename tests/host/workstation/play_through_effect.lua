@@ -4,8 +4,8 @@
 -- through it over frames [0, ORVEK_LENGTH) and prints the render's files,
 -- one line "rendered PATH" per channel.
 -- The render is a bounce with processing, not an export of the master bus:
--- Ardour 7.3 sometimes corrupts its heap at the end of an export through an
--- LV2 plug-in with output control ports (one run in five to ten).
+-- Ardour 7.3's export sometimes corrupts its heap, whatever the plug-in (one
+-- run in five to ten).
 -- ORVEK_SESSION_DIR and ORVEK_SESSION_NAME say where.
 local plugin_session = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "./") .. "plugin_session.lua")
 local fail = plugin_session.fail

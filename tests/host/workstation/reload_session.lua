@@ -19,5 +19,8 @@ plugin_session.print_parameters(instrument)
 plugin_session.print_regions(track:to_track())
 
 if Session:save_state(save_as) ~= 0 then fail("the session was not saved") end
+-- Ardour's objects go before their session does.
+track, instrument = nil, nil
+collectgarbage()
 close_session()
 print("saved")
