@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -386,9 +387,19 @@ protected:
         env.push_back(std::string("ORVEK_SETTINGS=") + edition.settings);
         env.insert(env.end(), more.begin(), more.end());
         // A session that never comes back fails the test instead of holding up the run.
-        return run_program({"timeout", "--kill-after=10", "300", interpreter,
-                            std::string(ORVEK_WORKSTATION_SCRIPTS) + "/" + script},
-                           env);
+        const std::vector<std::string> command = {"timeout", "--kill-after=10", "300", interpreter,
+                                                  std::string(ORVEK_WORKSTATION_SCRIPTS) + "/" + script};
+        return run_program(command, env);
+    }
+
+    // Whether Ardour ended by glibc's abort on a damaged heap.
+    static bool heap_abort(const RunResult& run)
+    {
+        if (run.status != 128 + SIGABRT) return false;
+        for (const char* message : {"double free or corruption", "free(): invalid", "corrupted size vs. prev_size",
+                                    "munmap_chunk(): invalid pointer", "malloc(): "})
+            if ((run.out + run.err).find(message) != std::string::npos) return true;
+        return false;
     }
 
     // Installed as a user installs it.
@@ -421,7 +432,19 @@ protected:
     // as `more` says, and what it exported.
     void create_session(const Edition& edition, const std::vector<std::string>& more, Created& created)
     {
-        const RunResult run = lua(edition, "create_session.lua", more);
+        RunResult run = lua(edition, "create_session.lua", more);
+        // Ardour 7.3's export damages its own heap now and then (gdb: glibc
+        // aborts in ExportGraphBuilder::reset or ~PortExportChannel; it does
+        // so with Ardour's own synthesizer and none of ours loaded, and
+        // valgrind finds no bad access in a plug-in of ours): such a session
+        // is made once more from scratch. Any other failure, or the same one
+        // twice, stands.
+        if (heap_abort(run)) {
+            fs::remove_all(session_dir);
+            fs::remove_all(export_dir);
+            fs::create_directories(export_dir);
+            run = lua(edition, "create_session.lua", more);
+        }
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         created.out = run.out;
         EXPECT_NE(run.out.find(std::string("plugin name=") + edition.name +

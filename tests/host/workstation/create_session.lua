@@ -79,7 +79,8 @@ plugin_session.export(export_dir, length)
 if Session:save_state("") ~= 0 then fail("the session was not saved") end
 print("saved")
 -- Ardour 7.3's export corrupts its heap, whatever the plug-in (its own
--- Reasonable Synth as well), one run in five to ten: glibc aborts when the
--- closing session frees the export's channels. Ending here, the session saved,
--- never frees them; reload_session.lua closes the plug-in with its session.
+-- Reasonable Synth as well), one run in five to ten: glibc aborts, most often
+-- when the closing session frees the export's channels. Ending here, the
+-- session saved, never frees them; reload_session.lua closes the plug-in with
+-- its session.
 os.exit(0)
