@@ -436,10 +436,10 @@ protected:
         // Ardour 7.3's export damages its own heap now and then (gdb: glibc
         // aborts in ExportGraphBuilder::reset or ~PortExportChannel; it does
         // so with Ardour's own synthesizer and none of ours loaded, and
-        // valgrind finds no bad access in a plug-in of ours): such a session
-        // is made once more from scratch. Any other failure, or the same one
-        // twice, stands.
-        if (heap_abort(run)) {
+        // valgrind finds no bad access in a plug-in of ours), more often on a
+        // loaded machine: such a session is made again from scratch, twice at
+        // most. Any other failure, or that one three times, stands.
+        for (int retry = 0; retry < 2 && heap_abort(run); ++retry) {
             fs::remove_all(session_dir);
             fs::remove_all(export_dir);
             fs::create_directories(export_dir);

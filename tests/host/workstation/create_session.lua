@@ -82,5 +82,7 @@ print("saved")
 -- Reasonable Synth as well), one run in five to ten: glibc aborts, most often
 -- when the closing session frees the export's channels. Ending here, the
 -- session saved, never frees them; reload_session.lua closes the plug-in with
--- its session.
+-- its session. The engine stops first, so that no process callback runs
+-- into a plug-in while the process ends.
+AudioEngine:stop(false)
 os.exit(0)
