@@ -8,7 +8,9 @@
 // frame), [0] is written; the caller advances them at the end of the frame.
 // A channel step works on any value type with the float operators: a float
 // for one channel, or a vector of both channels' values, whose lanes see
-// exactly the operations a float would.
+// exactly the operations a float would. The coefficients are floats (F) for
+// one voice, or vectors of several voices' coefficients for a vector of
+// their values.
 //
 // The grouping of every product below is deliberate: the generator's output
 // is reproducible to the bit.
@@ -36,13 +38,15 @@ inline float cutoff_gain(float freq, float tracking, float pitch_hz, float two_p
     return tanf(cutoff_argument(freq, tracking, pitch_hz, two_pi_over_rate));
 }
 
-struct highpass_coefficients {
-    float g;
-    float inv_one_plus_g;  // 1 / (1 + g)
-    float section_gain;    // g / (1 + g), the one-pole's share of the input
-    float q_excess;        // Q - 0.707
-    float loop_solve;      // 1 / (1 - K a (1 - a)): closes the feedback loop
+template <typename F>
+struct highpass_coefficients_of {
+    F g;
+    F inv_one_plus_g;  // 1 / (1 + g)
+    F section_gain;    // g / (1 + g), the one-pole's share of the input
+    F q_excess;        // Q - 0.707
+    F loop_solve;      // 1 / (1 - K a (1 - a)): closes the feedback loop
 };
+using highpass_coefficients = highpass_coefficients_of<float>;
 
 // From the integrator gain g.
 inline highpass_coefficients highpass_from_gain(float g, float q)
@@ -64,11 +68,12 @@ inline highpass_coefficients make_highpass(float freq, float tracking, float q, 
 }
 
 // s1, s2: the two sections inside the loop; s3: the input section.
-template <typename T>
-inline T highpass_step(const highpass_coefficients& c, T x, T (&s1)[2], T (&s2)[2], T (&s3)[2])
+template <typename T, typename F>
+inline __attribute__((always_inline)) T highpass_step(const highpass_coefficients_of<F>& c, T x, T (&s1)[2],
+                                                       T (&s2)[2], T (&s3)[2])
 {
-    const float g = c.g;
-    const float a = c.section_gain;
+    const F g = c.g;
+    const F a = c.section_gain;
     const T input_hp = x - s3[1];
     const T loop_in = (s1[1] - input_hp * g - s2[1] * a) * c.inv_one_plus_g + input_hp;
     const T feedback = ((c.q_excess * c.loop_solve) * resonance_scale) * loop_in;
@@ -79,14 +84,16 @@ inline T highpass_step(const highpass_coefficients& c, T x, T (&s1)[2], T (&s2)[
     return loop_in * c.loop_solve;
 }
 
-struct lowpass_coefficients {
-    float g;
-    float inv_one_plus_g;         // 1 / (g + 1)
-    float section_gain;           // g / (g + 1)
-    float feedback;               // K = 0.21521576 (Q - 0.707)
-    float feedback_through_loop;  // (1 - a) K
-    float loop_solve;             // 1 / (1 - K a (1 - a))
+template <typename F>
+struct lowpass_coefficients_of {
+    F g;
+    F inv_one_plus_g;         // 1 / (g + 1)
+    F section_gain;           // g / (g + 1)
+    F feedback;               // K = 0.21521576 (Q - 0.707)
+    F feedback_through_loop;  // (1 - a) K
+    F loop_solve;             // 1 / (1 - K a (1 - a))
 };
+using lowpass_coefficients = lowpass_coefficients_of<float>;
 
 // From the integrator gain g.
 inline lowpass_coefficients lowpass_from_gain(float g, float q)
@@ -111,11 +118,12 @@ inline lowpass_coefficients make_lowpass(float freq, float tracking, float q, fl
 
 // t1: the output section, t2: the high-pass section in the feedback path,
 // t3: the input section.
-template <typename T>
-inline T lowpass_step(const lowpass_coefficients& c, T x, T (&t1)[2], T (&t2)[2], T (&t3)[2])
+template <typename T, typename F>
+inline __attribute__((always_inline)) T lowpass_step(const lowpass_coefficients_of<F>& c, T x, T (&t1)[2],
+                                                      T (&t2)[2], T (&t3)[2])
 {
-    const float g = c.g;
-    const float G = c.inv_one_plus_g;
+    const F g = c.g;
+    const F G = c.inv_one_plus_g;
     const T input_step = (x - t3[1]) * g;
     const T loop_in = ((t3[1] - t2[1] * G) + (c.feedback_through_loop * t1[1] + input_step) * G) * c.loop_solve;
     const T t1_step = ((loop_in - t1[1]) * g) * G;

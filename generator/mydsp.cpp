@@ -7,6 +7,7 @@
 #include "lane_math.h"
 #include "passes.h"
 #include "rest.h"
+#include "voice_group.h"
 
 namespace {
 
@@ -162,12 +163,15 @@ void mydsp::metadata(Meta* m)
 
 void mydsp::compute(int count, float** /*inputs*/, float** outputs)
 {
-    if (count <= 0) return;
-    float* const left = outputs[0];
-    float* const right = outputs[1];
+    if (count <= 0 || quiet_block(count, outputs[0], outputs[1])) return;
+    whole_block(count, outputs[0], outputs[1]);
+}
+
+bool mydsp::quiet_block(int count, float* left, float* right)
+{
     if (rest::holds(*this)) {
         rest::render(*this, count, left, right);
-        return;
+        return true;
     }
     rest.reached = rest::none;
 
@@ -181,15 +185,61 @@ void mydsp::compute(int count, float** /*inputs*/, float** outputs)
         passes::render<passes::through::controls>(*this, count - done, left, right);
         std::fill(left + done, left + count, 0.0f);
         std::fill(right + done, right + count, 0.0f);
+    } else if (done == 0) {
+        return false;
     } else {
         passes::render(*this, count - done, left + done, right + done);
     }
+    end_block(count, left, right);
+    return true;
+}
 
+void mydsp::whole_block(int count, float* left, float* right)
+{
+    passes::render(*this, count, left, right);
+    end_block(count, left, right);
+}
+
+void mydsp::end_block(int count, const float* left, const float* right)
+{
     rest.frames_to_check -= count;
     if (rest.frames_to_check <= 0) {
         rest.frames_to_check = rest::check_interval;
         rest::look_for(*this, left[count - 1], right[count - 1]);
     }
+}
+
+int mydsp::group_width()
+{
+    return voice_group::width(*this);
+}
+
+void mydsp::compute_group(int size, grouped_dsp* const* group, int count, float** /*inputs*/,
+                          float** const* outputs)
+{
+    if (count <= 0) return;
+    const int width = voice_group::width(*this);
+    mydsp* whole[voice_group::most];
+    float* left[voice_group::most];
+    float* right[voice_group::most];
+    int lanes = 0;
+    for (int k = 0; k < size; ++k) {
+        mydsp& g = *static_cast<mydsp*>(group[k]);
+        float* const l = outputs[k][0];
+        float* const r = outputs[k][1];
+        if (g.quiet_block(count, l, r)) continue;
+        if (lanes < width && g.sample_rate == sample_rate && g.lane_math == lane_math) {
+            whole[lanes] = &g;
+            left[lanes] = l;
+            right[lanes] = r;
+            ++lanes;
+        } else {
+            g.whole_block(count, l, r);
+        }
+    }
+    if (lanes == 0) return;
+    voice_group::render(whole, lanes, count, left, right);
+    for (int k = 0; k < lanes; ++k) whole[k]->end_block(count, left[k], right[k]);
 }
 
 bool mydsp::rests()

@@ -5,6 +5,7 @@
 #include "block_mechanics.h"
 #include "dsp.h"
 #include "filters.h"
+#include "grouped_dsp.h"
 #include "meta.h"
 #include "output_stage.h"
 #include "resting_dsp.h"
@@ -88,7 +89,7 @@ struct rest {
 
 }  // namespace mydsp_caches
 
-class mydsp : public dsp, public resting_dsp {
+class mydsp : public dsp, public resting_dsp, public grouped_dsp {
 public:
     // Constants for the rate.
     int32_t sample_rate;     // as last given, not clamped
@@ -150,4 +151,23 @@ public:
     int getOutputRate(int channel) override;
     // At a still rest whose output is +0: compute would change nothing.
     bool rests() override;
+    // Four voices, or eight where the processor has AVX2 and the lane
+    // replicas follow this machine's library.
+    int group_width() override;
+    // The members whose blocks run the whole chain side by side, the others
+    // by their own compute. Audio thread, like compute; up to about 48 KB
+    // of stack.
+    void compute_group(int size, grouped_dsp* const* group, int count, float** inputs,
+                       float** const* outputs) override;
+
+private:
+    // A block of count > 0 frames at a rest, settling silently or with its
+    // first frame apart, rendered: false, with nothing rendered, when the
+    // block runs the whole chain instead.
+    bool quiet_block(int count, float* left, float* right);
+    // A block through the whole chain, after quiet_block found it is one.
+    void whole_block(int count, float* left, float* right);
+    // After a block of count frames rendered in the passes: the look for a
+    // rest when it is due.
+    void end_block(int count, const float* left, const float* right);
 };

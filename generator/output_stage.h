@@ -5,7 +5,9 @@
 // (threshold -6 dB, 4:1, attack 0.8 ms, release 0.5 s) whose one gain both
 // channels share. Histories: [1] and [2] are read, [0] is written; the caller
 // advances them at the end of the frame. The equaliser's channel step works
-// on a float or on a vector of both channels' values, as the filters' do.
+// on a float or on a vector of both channels' values, as the filters' do;
+// it, the level follower and the knee also on vectors of several voices'
+// values with coefficients (F) of as many voices.
 //
 // The grouping of every product below is deliberate: the generator's output
 // is reproducible to the bit.
@@ -22,13 +24,15 @@ inline float saturate(float hardness, float x)
 }
 
 // b0 = pb, b1 = a1 = m, b2 = nb, a2 = na; the division by a0 is ia0.
-struct peaking_eq_coefficients {
-    float m;    // -2 cos(omega)
-    float na;   // 1 - alpha / A
-    float ia0;  // 1 / (1 + alpha / A)
-    float nb;   // 1 - alpha A
-    float pb;   // 1 + alpha A
+template <typename F>
+struct peaking_eq_coefficients_of {
+    F m;    // -2 cos(omega)
+    F na;   // 1 - alpha / A
+    F ia0;  // 1 / (1 + alpha / A)
+    F nb;   // 1 - alpha A
+    F pb;   // 1 + alpha A
 };
+using peaking_eq_coefficients = peaking_eq_coefficients_of<float>;
 
 // centre_hz below 0 is taken as 0 (a flat response); q below 0.001 as 0.001
 // and the linear centre gain below 0.00001 (-100 dB) as 0.00001, so neither
@@ -51,8 +55,8 @@ inline peaking_eq_coefficients make_peaking_eq(float centre_hz, float q, float l
 
 // Returns the channel's unscaled output: the equalised value is the result
 // times ia0, applied by the caller together with the compressor gain.
-template <typename T>
-inline T peaking_eq_step(const peaking_eq_coefficients& c, T x, T (&w)[3])
+template <typename T, typename F>
+inline __attribute__((always_inline)) T peaking_eq_step(const peaking_eq_coefficients_of<F>& c, T x, T (&w)[3])
 {
     const T shared = c.m * w[1];
     w[0] = x - (c.na * w[2] + shared) * c.ia0;
@@ -60,9 +64,10 @@ inline T peaking_eq_step(const peaking_eq_coefficients& c, T x, T (&w)[3])
 }
 
 // Level follower: a rise or an equal level takes the attack pole.
-inline float follow_level(float peak_sum, float previous_level, float attack_pole, float release_pole)
+template <typename F>
+inline __attribute__((always_inline)) F follow_level(F peak_sum, F previous_level, F attack_pole, F release_pole)
 {
-    const float pole = peak_sum >= previous_level ? attack_pole : release_pole;
+    const F pole = peak_sum >= previous_level ? attack_pole : release_pole;
     return (1.0f - pole) * peak_sum + pole * previous_level;
 }
 
@@ -81,7 +86,8 @@ inline float over_threshold_db(float level)
 
 // Smoothed gain change in dB (0 or below) for a level over_db above the
 // threshold: 4:1 above -6 dB (slope 1/4 - 1), through the knee one-pole.
-inline float knee_step(float over_db, float previous_db, float knee_pole, float knee_weight)
+template <typename F>
+inline __attribute__((always_inline)) F knee_step(F over_db, F previous_db, float knee_pole, float knee_weight)
 {
     return (knee_weight * -0.75f) * over_db + knee_pole * previous_db;
 }

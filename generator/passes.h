@@ -22,6 +22,7 @@
 #include "mydsp.h"
 #include "oscillator.h"
 #include "output_stage.h"
+#include "voice_lanes.h"
 
 namespace passes {
 
@@ -202,12 +203,86 @@ private:
     const float inv_rate_;
 };
 
+// The channels' sum of magnitudes, of one voice or of each voice in lanes.
+inline __attribute__((always_inline)) float channel_peak_sum(stereo x)
+{
+    return fabsf(x[0]) + fabsf(x[1]);
+}
+
+template <typename V>
+inline __attribute__((always_inline)) V channel_peak_sum(const voice_lanes::stereo_of<V>& x)
+{
+    return lanes::fabs_lanes(x.l) + lanes::fabs_lanes(x.r);
+}
+
+// One frame's links of the chain, for one voice (F float, T stereo) or for
+// several voices side by side (F a vector of their values, T both channels'
+// vectors): the one-voice passes and the voice groups run the same chain.
+
+// The modulator turned by `step`, then the carrier's phase-step argument.
+template <typename F>
+inline __attribute__((always_inline)) F modulate(stages::quadrature_of<F>& mod, F& impulse, F step, F index, F sweep,
+                                                  float pi_over_rate)
+{
+    stages::rotate(mod, step, impulse);
+    impulse = F{};
+    return stages::carrier_step_argument(index, mod.s, sweep, pi_over_rate);
+}
+
+// The filter sections' histories of both channels, as locals.
+template <typename T>
+struct filter_sections_of {
+#define MYDSP_SECTION_LOCAL(name) T name[2];
+    MYDSP_FILTER_SECTIONS(MYDSP_SECTION_LOCAL)
+#undef MYDSP_SECTION_LOCAL
+};
+
+// The carrier turned by `step`, then both filters: one frame's signal.
+template <typename T, typename F>
+inline __attribute__((always_inline)) T carry_and_filter(stages::quadrature_of<F>& car, F& impulse, F step, F amp,
+                                                          const stages::highpass_coefficients_of<F>& hp,
+                                                          const stages::lowpass_coefficients_of<F>& lp,
+                                                          filter_sections_of<T>& f)
+{
+    stages::rotate(car, step, impulse);
+    impulse = F{};
+    const T x = amp * T{car.c, car.s};
+    const T y = stages::lowpass_step(lp, stages::highpass_step(hp, x, f.hp1, f.hp2, f.hp3), f.lp1, f.lp2, f.lp3);
+// block::advance written out: GCC 12 (-O1 and up) lost its store here for the
+// voice groups' histories, inlined into render_chunk.
+#define MYDSP_ADVANCE_SECTION(name) f.name[1] = f.name[0];
+    MYDSP_FILTER_SECTIONS(MYDSP_ADVANCE_SECTION)
+#undef MYDSP_ADVANCE_SECTION
+    return y;
+}
+
+// The equaliser's step and the level follower after it; returns the
+// unscaled equalised value.
+template <typename T, typename F>
+inline __attribute__((always_inline)) T equalise_and_follow(const stages::peaking_eq_coefficients_of<F>& c, T x,
+                                                             T (&eq)[3], F& level, F attack_pole, F release_pole)
+{
+    const T equalised = stages::peaking_eq_step(c, x, eq);
+    block::advance(eq);
+    const T scaled = equalised * c.ia0;
+    level = stages::follow_level(channel_peak_sum(scaled), level, attack_pole, release_pole);
+    return equalised;
+}
+
+// The output: the equalised value scaled by the compressor gain and ia0.
+template <typename T, typename F>
+inline __attribute__((always_inline)) T compressed(T equalised, F gain, F ia0)
+{
+    return (equalised * gain) * ia0;
+}
+
 // The oscillators, then the high-pass and low-pass filter of both channels,
 // frame by frame. The modulator runs four frames ahead of the carrier, so
 // that the carrier's four phase steps take their tangents together.
 class tone_pass {
 public:
-    void run(mydsp& g, int n, steady steady_controls, const frame_controls* frames, stereo* signal)
+    // The chunk's per-frame phase steps and filter coefficients.
+    void prepare(mydsp& g, int n, steady steady_controls, const frame_controls* frames)
     {
         const bool lane_math = g.lane_math != 0;
         const float pi_over_rate = g.pi_over_rate;
@@ -238,12 +313,22 @@ public:
                           cutoff_gains(in, count, two_pi_over_rate, lane_math, gains);
                           for (int k = 0; k < count; ++k) out[k] = stages::lowpass_from_gain(gains[k], in[k][2]);
                       });
+    }
 
+    float modulator_step(int i) const { return modulator_steps_[i]; }
+    const stages::highpass_coefficients& highpass(int i) const { return highpass_[i]; }
+    const stages::lowpass_coefficients& lowpass(int i) const { return lowpass_[i]; }
+
+    void run(mydsp& g, int n, steady steady_controls, const frame_controls* frames, stereo* signal)
+    {
+        prepare(g, n, steady_controls, frames);
+        const bool lane_math = g.lane_math != 0;
+        const float pi_over_rate = g.pi_over_rate;
         stages::quadrature mod{g.mod_cos[1], g.mod_sin[1]};
         stages::quadrature car{g.car_cos[1], g.car_sin[1]};
         const float first_impulse = static_cast<float>(1 - g.started[1]);
         float mod_impulse = first_impulse, car_impulse = first_impulse;
-        filter_sections sections;
+        filter_sections_of<stereo> sections;
 #define MYDSP_LOAD_SECTION(name) block::load(sections.name, g.name##_l, g.name##_r);
         MYDSP_FILTER_SECTIONS(MYDSP_LOAD_SECTION)
 #undef MYDSP_LOAD_SECTION
@@ -251,21 +336,19 @@ public:
         // The modulator runs one group of four frames ahead of the carrier:
         // the carrier's four phase steps take their tangents together, and
         // the two recurrences (and the filters') overlap in one loop.
-        const auto modulate = [&](int i) {
-            stages::rotate(mod, modulator_steps_[i], mod_impulse);
-            mod_impulse = 0.0f;
+        const auto modulate_frame = [&](int i) {
             const frame_controls& f = frames[i];
-            return stages::carrier_step_argument(f.smoothed[slot_index], mod.s, f.sweep, pi_over_rate);
+            return modulate(mod, mod_impulse, modulator_steps_[i], f.smoothed[slot_index], f.sweep, pi_over_rate);
         };
         const auto carry = [&](int i, float step) {
             signal[i] = carry_and_filter(car, car_impulse, step, frames[i].amp, highpass_[i], lowpass_[i], sections);
         };
         if (n == 1) {
             // One frame: nothing to take together, no group to run ahead of.
-            carry(0, tanf(modulate(0)));
+            carry(0, tanf(modulate_frame(0)));
         } else {
             float4 arguments = lanes::splat(0.0f);
-            for (int j = 0; j < std::min(4, n); ++j) arguments[j] = modulate(j);
+            for (int j = 0; j < std::min(4, n); ++j) arguments[j] = modulate_frame(j);
             for (int first = 0; first < n; first += 4) {
                 const int m = std::min(4, n - first);
                 float4 steps;
@@ -275,7 +358,7 @@ public:
                     for (int j = 0; j < m; ++j) steps[j] = tanf(arguments[j]);
                 const int ahead = std::min(4, n - first - 4);
                 for (int j = 0; j < m; ++j) {
-                    if (j < ahead) arguments[j] = modulate(first + 4 + j);
+                    if (j < ahead) arguments[j] = modulate_frame(first + 4 + j);
                     carry(first + j, steps[j]);
                 }
             }
@@ -292,30 +375,6 @@ public:
     }
 
 private:
-    // The filter sections' histories of both channels, as locals.
-    struct filter_sections {
-#define MYDSP_SECTION_LOCAL(name) stereo name[2];
-        MYDSP_FILTER_SECTIONS(MYDSP_SECTION_LOCAL)
-#undef MYDSP_SECTION_LOCAL
-    };
-
-    // The carrier turned by `step`, then both filters: one frame's signal.
-    static __attribute__((always_inline)) stereo carry_and_filter(stages::quadrature& car, float& impulse, float step,
-                                                                   float amp, const stages::highpass_coefficients& hp,
-                                                                   const stages::lowpass_coefficients& lp,
-                                                                   filter_sections& f)
-    {
-        stages::rotate(car, step, impulse);
-        impulse = 0.0f;
-        const stereo x = amp * stereo{car.c, car.s};
-        const stereo y =
-            stages::lowpass_step(lp, stages::highpass_step(hp, x, f.hp1, f.hp2, f.hp3), f.lp1, f.lp2, f.lp3);
-#define MYDSP_ADVANCE_SECTION(name) block::advance(f.name);
-        MYDSP_FILTER_SECTIONS(MYDSP_ADVANCE_SECTION)
-#undef MYDSP_ADVANCE_SECTION
-        return y;
-    }
-
     // Integrator gains for rows of (freq, tracking, q, pitch).
     static void cutoff_gains(const float (*in)[4], int count, float two_pi_over_rate, bool lane_math, float* gains)
     {
@@ -404,9 +463,8 @@ class equaliser_compressor_pass {
 public:
     // alongside(i) runs in frame i's step of the equaliser, for a recurrence
     // of the caller's own to overlap with it.
-    template <typename Alongside = void (*)(int)>
-    void run(mydsp& g, int n, steady steady_controls, const frame_controls* frames, const stereo* saturated, float* left,
-             float* right, Alongside alongside = [](int) {})
+    // The chunk's per-frame equaliser coefficients.
+    void prepare(mydsp& g, int n, steady steady_controls, const frame_controls* frames)
     {
         const float two_pi_over_rate = g.two_pi_over_rate;
         equaliser_.fill(
@@ -420,17 +478,21 @@ public:
                 for (int k = 0; k < count; ++k)
                     out[k] = stages::make_peaking_eq(in[k][0], in[k][1], in[k][2], two_pi_over_rate);
             });
+    }
 
+    const stages::peaking_eq_coefficients& equaliser(int i) const { return equaliser_[i]; }
+
+    template <typename Alongside = void (*)(int)>
+    void run(mydsp& g, int n, steady steady_controls, const frame_controls* frames, const stereo* saturated, float* left,
+             float* right, Alongside alongside = [](int) {})
+    {
+        prepare(g, n, steady_controls, frames);
         const float attack_pole = g.attack_pole, release_pole = g.release_pole;
         stereo eq[3];
         block::load(eq, g.eq_l, g.eq_r);
         float level = g.level_env[1];
         for (int i = 0; i < n; ++i) {
-            const stages::peaking_eq_coefficients& c = equaliser_[i];
-            equalised_[i] = stages::peaking_eq_step(c, saturated[i], eq);
-            block::advance(eq);
-            const stereo scaled = equalised_[i] * c.ia0;
-            level = stages::follow_level(fabsf(scaled[0]) + fabsf(scaled[1]), level, attack_pole, release_pole);
+            equalised_[i] = equalise_and_follow(equaliser_[i], saturated[i], eq, level, attack_pole, release_pole);
             over_db_[i] = level;
             alongside(i);
         }
@@ -448,8 +510,8 @@ public:
 
         const auto gain_from_db = [](float db) { return stages::gain_from_db(db); };
         for (int i = 0; i < n; ++i) {
-            const stereo out = (equalised_[i] * g.caches.compressor_gain.get(gain_from_db, gain_db_[i])) *
-                               equaliser_[i].ia0;
+            const stereo out =
+                compressed(equalised_[i], g.caches.compressor_gain.get(gain_from_db, gain_db_[i]), equaliser_[i].ia0);
             left[i] = out[0];
             right[i] = out[1];
         }

@@ -66,10 +66,12 @@ VSTPlugin::VSTPlugin(int voice_limit_arg, int srate_arg)
 
     resting.allocate(static_cast<size_t>(n_instances));
     known_resting.allocate(static_cast<size_t>(n_instances));
-    ORVEK_CHECK(resting && known_resting);
+    grouped.allocate(static_cast<size_t>(n_instances));
+    ORVEK_CHECK(resting && known_resting && grouped);
     for (int i = 0; i < n_instances; ++i) {
         dsp.add(make_generator());
         resting[i] = dynamic_cast<resting_dsp*>(dsp[i]);
+        grouped[i] = dynamic_cast<grouped_dsp*>(dsp[i]);
         ui.add(new VSTUI(voice_limit));
         dsp[i]->init(srate);
         dsp[i]->buildUserInterface(ui[i]);
@@ -81,8 +83,9 @@ VSTPlugin::VSTPlugin(int voice_limit_arg, int srate_arg)
     const int n = dsp[0]->getNumInputs();
     if (voice_limit >= 1) {
         const int m = dsp[0]->getNumOutputs();
+        if (grouped[0]) group_width = std::min(std::max(grouped[0]->group_width(), 1), max_group_width);
         outbuf_len = 512;
-        outbuf.allocate(m, outbuf_len);
+        outbuf.allocate(m * group_width, outbuf_len);
         ORVEK_CHECK(m == 0 || outbuf);
         for (int i = 0; i < m; ++i) ORVEK_CHECK(outbuf[i]);
         inbuf.allocate(n, 1);

@@ -9,6 +9,7 @@
 #include "channel_controllers.h"
 #include "collector.h"
 #include "dsp.h"
+#include "grouped_dsp.h"
 #include "meta.h"
 #include "owned_objects.h"
 #include "resting_dsp.h"
@@ -45,6 +46,11 @@ public:
     // mode (resting_mode) have changed, nor has it rendered: it still rests.
     calloc_array<bool> known_resting;
     uint32_t resting_mode = 0;  // MXCSR without its exception flags
+    // Instance i's group rendering, null when its generator offers none:
+    // voices rendered side by side, group_width at a time (1 without it).
+    calloc_array<grouped_dsp*> grouped;
+    static constexpr int max_group_width = 16;
+    int32_t group_width = 1;
     int32_t polyphony;          // requested voices; applied by process_audio
     int32_t current_tuning;     // 0 = equal temperament, t >= 1 = mts->entries[t-1]
 
@@ -64,7 +70,9 @@ public:
     int32_t gate_elem;
 
     uint32_t outbuf_len;        // samples in each outbuf buffer
-    ChannelBuffers outbuf;      // per-voice render target (voice mode)
+    // Per-voice render targets (voice mode): group_width sets of the
+    // generator's outputs, set k from channel k * outputs on.
+    ChannelBuffers outbuf;
     ChannelBuffers inbuf;       // one silent sample per input (voice mode)
     // Per generator input: the block's samples when the host shares the
     // input's memory with an output, or silence when it hands none.
@@ -163,5 +171,9 @@ private:
     bool voice_rests(int v);
     // Forgets every known rest when the floating-point mode has changed.
     void check_resting_mode();
+    // Renders the voices from `first` on that do not rest, up to
+    // group_width of them, into the outbuf sets in voice order, and mixes
+    // every voice before the returned one (resting ones owe +0: zeros_owed).
+    int render_voice_group(int first, int count, float** inputs, float** outputs, bool& zeros_owed);
     void apply_tuning(int32_t t);
 };

@@ -164,6 +164,44 @@ bool VSTPlugin::voice_rests(int v)
     return known_resting[v];
 }
 
+int VSTPlugin::render_voice_group(int first, int count, float** inputs, float** outputs, bool& zeros_owed)
+{
+    const int m = dsp[0]->getNumOutputs();
+    const int width = grouped[first] ? group_width : 1;
+    int members[max_group_width];
+    int size = 0;
+    int end = first;
+    for (; end < nvoices && size < width; ++end)
+        if (!voice_rests(end)) members[size++] = end;
+
+    float** sets[max_group_width];
+    for (int k = 0; k < size; ++k) sets[k] = outbuf + k * m;
+    if (size == 1) {
+        dsp[members[0]]->compute(count, inputs, sets[0]);
+    } else if (size > 1) {
+        grouped_dsp* group[max_group_width];
+        for (int k = 0; k < size; ++k) group[k] = grouped[members[k]];
+        group[0]->compute_group(size, group, count, inputs, sets);
+    }
+
+    // In voice order; a resting voice would have added +0.
+    int k = 0;
+    for (int v = first; v < end; ++v) {
+        if (k == size || members[k] != v) {
+            zeros_owed = true;
+            continue;
+        }
+        float* const* voice = sets[k++];
+        if (!block_is_finite(voice, m, count)) {
+            dsp[v]->instanceClear();
+            continue;
+        }
+        add_voice(outputs, voice, m, count, zeros_owed);
+        zeros_owed = false;
+    }
+    return end;
+}
+
 // [audio-thread] while processing. `ports` and `polyphony` may be written
 // concurrently by host parameter and chunk calls: each is read and written
 // here as one atomic 32-bit cell.
@@ -223,19 +261,7 @@ void VSTPlugin::process_audio(int blocksz, float** inputs, float** outputs)
         // addition changes only a -0 sum, and that is done for it.
         check_resting_mode();
         bool zeros_owed = false;
-        for (int v = 0; v < nvoices; ++v) {
-            if (voice_rests(v)) {
-                zeros_owed = true;
-                continue;
-            }
-            dsp[v]->compute(count, generator_inputs, outbuf);
-            if (!block_is_finite(outbuf, m, count)) {
-                dsp[v]->instanceClear();
-                continue;
-            }
-            add_voice(outputs, outbuf, m, count, zeros_owed);
-            zeros_owed = false;
-        }
+        for (int v = 0; v < nvoices;) v = render_voice_group(v, count, generator_inputs, outputs, zeros_owed);
         if (zeros_owed) add_zeros(outputs, m, count);
         // Finite voices can still overflow when summed; no history is at fault.
         if (!block_is_finite(outputs, m, count))

@@ -1,6 +1,8 @@
-// The polyphonic edition skips its resting voices: the same samples, to the
-// bit, as the edition rendering every voice in every block, whatever is
-// played, and the voice record whole after every block.
+// The polyphonic edition skips its resting voices and renders the others side
+// by side in groups: the same samples, to the bit, as the edition rendering
+// every voice in every block one voice at a time (and as the edition
+// rendering every voice in groups), whatever is played, and the voice record
+// whole after every block.
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,16 @@ const Scenario scenarios[] = {
     {"TwoNotes", 9.0, joined({polyphony(0.0, 8)}, joined(chord(2, 0.0, 0.6), chord(3, 8.5, 8.7, 55)))},
     {"FourNotes", 9.0, joined({polyphony(0.0, 8)}, joined(chord(4, 0.0, 0.6), chord(1, 8.5, 8.7, 70)))},
     {"EightNotes", 9.0, joined({polyphony(0.0, 8)}, joined(chord(8, 0.0, 0.6), chord(8, 8.5, 8.6, 40)))},
+    {"ChordsOfThreeFiveSixSeven", 4.0,
+     joined({polyphony(0.0, 8)},
+            joined(joined(chord(3, 0.0, 0.3), chord(5, 0.31, 0.9, 50)),
+                   joined(chord(6, 1.0, 1.5, 45), joined(chord(7, 1.6, 2.2, 41), chord(4, 2.0, 3.0, 70)))))},
+    {"NotesStartingAndEndingInsideGroups", 3.0,
+     {polyphony(0.0, 8), midi(0.0, 0x90, 48, 90), midi(0.0, 0x90, 52, 90), midi(0.0, 0x90, 55, 90),
+      midi(0.0, 0x90, 59, 90), midi(0.0, 0x90, 62, 90), midi(0.05, 0x80, 52, 0), midi(0.1, 0x90, 64, 90),
+      midi(0.1, 0x80, 59, 0), midi(0.2, 0x90, 67, 90), midi(0.2, 0x90, 71, 90), midi(0.3, 0x80, 48, 0),
+      midi(0.3, 0x90, 72, 90), midi(0.31, 0x90, 48, 90), midi(0.6, 0xE0, 0, 0x70), midi(1.0, 0x80, 62, 0),
+      midi(1.0, 0x80, 64, 0), midi(1.5, 0x90, 50, 90), midi(2.0, 0xB0, 123, 0)}},
     {"NotesStartingAndEndingApart", 9.0,
      {polyphony(0.0, 8), midi(0.0, 0x90, 60, 90), midi(0.013, 0x90, 64, 90), midi(0.2, 0x80, 60, 0),
       midi(0.21, 0x90, 67, 90), midi(0.5, 0x80, 64, 0), midi(0.9, 0x80, 67, 0), midi(8.4, 0x90, 61, 90),
@@ -95,25 +107,34 @@ int block_length(int block_size, long block)
     return block_size > 0 ? block_size : irregular[block % 11];
 }
 
-// The edition as a host plays it, and the same edition made to render every
-// voice in every block.
+// The edition as a host plays it, the same edition made to render every
+// voice in every block one voice at a time, and made to render every voice
+// in groups (resting ones among them).
 struct Pair {
     Instrument skipping{rate};
     Instrument every_voice{rate};
-    std::vector<float> left = std::vector<float>(4096), right = left, every_left = left, every_right = left;
+    Instrument every_voice_grouped{rate};
+    std::vector<float> left = std::vector<float>(4096), right = left, every_left = left, every_right = left,
+                       grouped_left = left, grouped_right = left;
     long voices_skipped = 0;
 
     Pair()
     {
         const VSTPlugin& engine = every_voice.engine_state();
-        for (int v = 0; v < engine.n_instances; ++v) engine.resting[v] = nullptr;
-        skipping.activate(rate, 4096);
-        every_voice.activate(rate, 4096);
+        const VSTPlugin& grouped_engine = every_voice_grouped.engine_state();
+        for (int v = 0; v < engine.n_instances; ++v) {
+            engine.resting[v] = nullptr;
+            engine.grouped[v] = nullptr;
+            grouped_engine.resting[v] = nullptr;
+        }
+        for (Instrument* instrument : all()) instrument->activate(rate, 4096);
     }
+
+    std::vector<Instrument*> all() { return {&skipping, &every_voice, &every_voice_grouped}; }
 
     void send(const Event& e)
     {
-        for (Instrument* instrument : {&skipping, &every_voice}) {
+        for (Instrument* instrument : all()) {
             if (e.polyphony > 0) {
                 instrument->set_value(instrument->control_parameter_count(), e.polyphony);
             } else {
@@ -124,13 +145,11 @@ struct Pair {
     }
     void set_normalised(int index, float x)
     {
-        skipping.set_normalised(index, x);
-        every_voice.set_normalised(index, x);
+        for (Instrument* instrument : all()) instrument->set_normalised(index, x);
     }
     void begin_events()
     {
-        skipping.begin_events();
-        every_voice.begin_events();
+        for (Instrument* instrument : all()) instrument->begin_events();
     }
 
     // One block of both: the first differing sample, or an empty text.
@@ -140,19 +159,24 @@ struct Pair {
         for (int v = 0; v < engine.nvoices; ++v) voices_skipped += engine.resting[v]->rests() ? 1 : 0;
         float* outputs[2] = {left.data(), right.data()};
         float* every_outputs[2] = {every_left.data(), every_right.data()};
+        float* grouped_outputs[2] = {grouped_left.data(), grouped_right.data()};
         skipping.process(n, nullptr, outputs);
         every_voice.process(n, nullptr, every_outputs);
+        every_voice_grouped.process(n, nullptr, grouped_outputs);
         const size_t bytes = static_cast<size_t>(n) * sizeof(float);
         if (std::memcmp(left.data(), every_left.data(), bytes) != 0 ||
             std::memcmp(right.data(), every_right.data(), bytes) != 0)
             return "samples differ";
+        if (std::memcmp(grouped_left.data(), every_left.data(), bytes) != 0 ||
+            std::memcmp(grouped_right.data(), every_right.data(), bytes) != 0)
+            return "samples of every voice in groups differ";
         return voice_record_faults(engine);
     }
 };
 
 class PolyEditionRendering : public testing::TestWithParam<std::tuple<Scenario, int>> {};
 
-TEST_P(PolyEditionRendering, SkippingRestingVoicesChangesNoSample)
+TEST_P(PolyEditionRendering, SkippingRestingVoicesAndGroupingChangeNoSample)
 {
     const Scenario& scenario = std::get<0>(GetParam());
     const int block_size = std::get<1>(GetParam());

@@ -346,6 +346,31 @@ TEST_P(RealtimeProcessing, NeitherAllocatesNorLocksWhileProcessing)
 
 // The block size the host announced is sized for when processing is
 // switched on: even the first block of that length allocates nothing.
+// Chords of one to eight notes held, started and released: the voices of the
+// polyphonic editions render side by side in groups.
+TEST_P(RealtimeProcessing, ChordsRenderedInGroupsNeitherAllocateNorLock)
+{
+    process(max_block);
+    std::vector<VstEventList> chords(9);
+    for (int notes = 1; notes <= 8; ++notes)
+        for (int k = 0; k < notes; ++k) chords[static_cast<size_t>(notes)].midi(0x90, static_cast<unsigned char>(48 + 3 * k), 100);
+    for (int k = 0; k < 8; ++k) chords[0].midi(0x80, static_cast<unsigned char>(48 + 3 * k), 0);
+    std::vector<VstEvents*> events;
+    for (VstEventList& list : chords) events.push_back(list.events());
+    static constexpr int block_sizes[] = {1, 64, 33, 256, 1024};
+
+    long allocations_seen = 0, locks_seen = 0;
+    for (int round = 0; round < 45; ++round) {
+        const Counting counter;
+        host_->dispatch(effProcessEvents, 0, 0, events[static_cast<size_t>(round % 9)]);
+        for (int block : block_sizes) process(block);
+        allocations_seen += allocations.load();
+        locks_seen += locks.load();
+    }
+    EXPECT_EQ(allocations_seen, 0);
+    EXPECT_EQ(locks_seen, 0);
+}
+
 TEST_P(RealtimeProcessing, TheAnnouncedLongestBlockNeedsNoGrowth)
 {
     VstEventList chord;

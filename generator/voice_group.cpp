@@ -1,0 +1,345 @@
+#include "voice_group.h"
+
+#include <math.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "lane_math.h"
+#include "passes.h"
+#include "voice_lanes.h"
+
+namespace voice_group {
+namespace {
+
+#define GROUP_INLINE inline __attribute__((always_inline))
+
+using block::stereo;
+using voice_lanes::floats;
+using voice_lanes::set_lane;
+
+// Frames a group renders at a time: its per-frame values live on the stack.
+constexpr int group_chunk = 32;
+
+// What one frame's recurrences take from the per-voice passes, a lane each:
+// what moves with the envelope, and the coefficients.
+template <int W>
+struct control_lanes {
+    using V = floats<W>;
+    V modulator_step;
+    V index;
+    V sweep;
+    V amp;
+    V hardness;
+};
+
+template <int W>
+struct coefficient_lanes {
+    using V = floats<W>;
+    stages::highpass_coefficients_of<V> highpass;
+    stages::lowpass_coefficients_of<V> lowpass;
+    stages::peaking_eq_coefficients_of<V> equaliser;
+};
+
+// A chunk's per-frame lanes. Where every voice's values stay the same
+// through the chunk (the passes' `steady`), only frame 0's are filled and
+// read for every frame.
+template <int W>
+struct chunk_lanes {
+    control_lanes<W> controls[group_chunk];
+    coefficient_lanes<W> coefficients[group_chunk];
+    bool controls_vary;
+    bool coefficients_vary;
+
+    const control_lanes<W>& controls_at(int i) const { return controls[controls_vary ? i : 0]; }
+    const coefficient_lanes<W>& coefficients_at(int i) const { return coefficients[coefficients_vary ? i : 0]; }
+};
+
+// Lane k of frame 0 copied into frames 1 ... n - 1.
+template <int W, typename Lanes>
+GROUP_INLINE void hold_lane(Lanes* frames, int n, int k)
+{
+    for (int i = 1; i < n; ++i) {
+        char* const to = reinterpret_cast<char*>(&frames[i]);
+        const char* const from = reinterpret_cast<const char*>(&frames[0]);
+        for (size_t f = 0; f < sizeof(Lanes) / (W * sizeof(float)); ++f)
+            std::memcpy(to + (f * W + k) * sizeof(float), from + (f * W + k) * sizeof(float), sizeof(float));
+    }
+}
+
+// The voices' values of one field, a lane each; the lanes past the last
+// voice repeat it.
+template <int W, typename Get>
+GROUP_INLINE floats<W> gather(mydsp* const* voices, int size, Get get)
+{
+    floats<W> v;
+    for (int k = 0; k < W; ++k) v[k] = get(*voices[std::min(k, size - 1)]);
+    return v;
+}
+
+template <int W>
+GROUP_INLINE voice_lanes::stereo_of<floats<W>> gather_channels(mydsp* const* voices, int size,
+                                                                float (mydsp::*left)[2], float (mydsp::*right)[2],
+                                                                int frame)
+{
+    return {gather<W>(voices, size, [&](const mydsp& g) { return (g.*left)[frame]; }),
+            gather<W>(voices, size, [&](const mydsp& g) { return (g.*right)[frame]; })};
+}
+
+// tanf, tanhf lane by lane: by the replicas where they follow the library,
+// else by the library's calls.
+template <typename V>
+GROUP_INLINE V tangents(V x, bool lane_math)
+{
+    if (!lane_math) {
+        for (unsigned k = 0; k < sizeof(V) / sizeof(float); ++k) x[k] = tanf(x[k]);
+        return x;
+    }
+    for (unsigned first = 0; first < sizeof(V) / sizeof(float); first += 4) {
+        lanes::float4 four;
+        std::memcpy(&four, reinterpret_cast<const char*>(&x) + first * sizeof(float), sizeof four);
+        four = lanes::tan4(four);
+        std::memcpy(reinterpret_cast<char*>(&x) + first * sizeof(float), &four, sizeof four);
+    }
+    return x;
+}
+
+template <typename V>
+GROUP_INLINE V hyperbolic_tangents(V x, bool lane_math)
+{
+    if (!lane_math) {
+        for (unsigned k = 0; k < sizeof(V) / sizeof(float); ++k) x[k] = tanhf(x[k]);
+        return x;
+    }
+    return lanes::tanh_lanes(x);
+}
+
+// One voice's per-frame values of a chunk into lane k: its control pass and
+// coefficient batches, with its own caches, as passes::render runs them.
+// Frames past the first only where they may differ from it.
+template <int W>
+GROUP_INLINE passes::steady prepare_voice(mydsp& g, int k, int n, passes::tone_pass& tone,
+                                          passes::equaliser_compressor_pass& equaliser, chunk_lanes<W>& lanes)
+{
+    passes::frame_controls frames[group_chunk];
+    const passes::steady steady_controls = passes::control_pass(g).run(g, n, frames);
+    tone.prepare(g, n, steady_controls, frames);
+    equaliser.prepare(g, n, steady_controls, frames);
+    for (int i = 0; i < (steady_controls.everything ? 1 : n); ++i) {
+        control_lanes<W>& f = lanes.controls[i];
+        set_lane(f.modulator_step, k, tone.modulator_step(i));
+        set_lane(f.index, k, frames[i].smoothed[passes::slot_index]);
+        set_lane(f.sweep, k, frames[i].sweep);
+        set_lane(f.amp, k, frames[i].amp);
+        set_lane(f.hardness, k, frames[i].smoothed[passes::slot_hardness]);
+    }
+    for (int i = 0; i < (steady_controls.corners ? 1 : n); ++i) {
+        coefficient_lanes<W>& f = lanes.coefficients[i];
+        set_lane(f.highpass, k, tone.highpass(i));
+        set_lane(f.lowpass, k, tone.lowpass(i));
+        set_lane(f.equaliser, k, equaliser.equaliser(i));
+    }
+    return steady_controls;
+}
+
+// Every voice's values of the chunk, the lanes past the last voice
+// repeating it.
+template <int W>
+GROUP_INLINE void prepare_lanes(mydsp* const* voices, int size, int n, passes::tone_pass& tone,
+                                passes::equaliser_compressor_pass& equaliser, chunk_lanes<W>& lanes)
+{
+    passes::steady steady[W];
+    lanes.controls_vary = lanes.coefficients_vary = false;
+    for (int k = 0; k < size; ++k) {
+        steady[k] = prepare_voice<W>(*voices[k], k, n, tone, equaliser, lanes);
+        lanes.controls_vary = lanes.controls_vary || !steady[k].everything;
+        lanes.coefficients_vary = lanes.coefficients_vary || !steady[k].corners;
+    }
+    for (int k = 0; k < size; ++k) {
+        if (lanes.controls_vary && steady[k].everything) hold_lane<W>(lanes.controls, n, k);
+        if (lanes.coefficients_vary && steady[k].corners) hold_lane<W>(lanes.coefficients, n, k);
+    }
+    for (int i = 0; i < (lanes.controls_vary ? n : 1); ++i)
+        voice_lanes::repeat_lane<control_lanes<W>, W>(lanes.controls[i], size - 1);
+    for (int i = 0; i < (lanes.coefficients_vary ? n : 1); ++i)
+        voice_lanes::repeat_lane<coefficient_lanes<W>, W>(lanes.coefficients[i], size - 1);
+}
+
+// Both channels' saturation, lane by lane; in one eight-lane vector where
+// four lanes a channel fit it (Wide: in a function built for AVX2).
+template <bool Wide, typename V, typename T>
+GROUP_INLINE T saturate(V drive, T x, bool lane_math)
+{
+#if defined(LANES_EIGHT)
+    if constexpr (Wide && sizeof(V) == 16) {
+        if (lane_math) {
+            const lanes::float8 both = lanes::tanh_lanes(
+                lanes::float8(__builtin_shufflevector(drive * x.l, drive * x.r, 0, 1, 2, 3, 4, 5, 6, 7)));
+            return T{__builtin_shufflevector(both, both, 0, 1, 2, 3), __builtin_shufflevector(both, both, 4, 5, 6, 7)};
+        }
+    }
+#endif
+    return T{hyperbolic_tangents(drive * x.l, lane_math), hyperbolic_tangents(drive * x.r, lane_math)};
+}
+
+// n frames of the group's chain from frame `done` on.
+template <int W, bool Wide>
+GROUP_INLINE void render_chunk(mydsp* const* voices, int size, int n, int done, float* const* left,
+                               float* const* right, passes::tone_pass& tone,
+                               passes::equaliser_compressor_pass& equaliser)
+{
+    using V = floats<W>;
+    using T = voice_lanes::stereo_of<V>;
+    const mydsp& first = *voices[0];
+    const bool lane_math = first.lane_math != lanes::scalar_calls;
+
+    chunk_lanes<W> lanes;
+    prepare_lanes<W>(voices, size, n, tone, equaliser, lanes);
+
+    const auto load = [&](auto member) { return gather<W>(voices, size, [&](const mydsp& g) { return (g.*member)[1]; }); };
+    stages::quadrature_of<V> mod{load(&mydsp::mod_cos), load(&mydsp::mod_sin)};
+    stages::quadrature_of<V> car{load(&mydsp::car_cos), load(&mydsp::car_sin)};
+    V mod_impulse = gather<W>(voices, size, [](const mydsp& g) { return static_cast<float>(1 - g.started[1]); });
+    V car_impulse = mod_impulse;
+    passes::filter_sections_of<T> sections{};
+#define MYDSP_LOAD_SECTION(name)                                                                  \
+    sections.name[1] = gather_channels<W>(voices, size, &mydsp::name##_l, &mydsp::name##_r, 1); \
+    sections.name[0] = sections.name[1];
+    MYDSP_FILTER_SECTIONS(MYDSP_LOAD_SECTION)
+#undef MYDSP_LOAD_SECTION
+    T eq[3];
+    for (int h = 1; h < 3; ++h)
+        eq[h] = T{gather<W>(voices, size, [h](const mydsp& g) { return g.eq_l[h]; }),
+                  gather<W>(voices, size, [h](const mydsp& g) { return g.eq_r[h]; })};
+    eq[0] = eq[1];
+    V level = load(&mydsp::level_env);
+    const V attack_pole = lanes::splat<V>(first.attack_pole), release_pole = lanes::splat<V>(first.release_pole);
+
+    // Loop by loop, as the one-voice passes: each recurrence alone in its
+    // loop, so that the processor overlaps its frames with the independent
+    // work of the loops around it.
+    V steps[group_chunk];
+    for (int i = 0; i < n; ++i) {
+        const control_lanes<W>& f = lanes.controls_at(i);
+        steps[i] = passes::modulate(mod, mod_impulse, f.modulator_step, f.index, f.sweep, first.pi_over_rate);
+    }
+    for (int i = 0; i < n; ++i) steps[i] = tangents(steps[i], lane_math);
+    T signal[group_chunk];
+    for (int i = 0; i < n; ++i) {
+        const coefficient_lanes<W>& c = lanes.coefficients_at(i);
+        signal[i] = passes::carry_and_filter(car, car_impulse, steps[i], lanes.controls_at(i).amp, c.highpass,
+                                             c.lowpass, sections);
+    }
+    for (int i = 0; i < n; ++i) signal[i] = saturate<Wide>(lanes.controls_at(i).hardness, signal[i], lane_math);
+    T* const equalised = signal;  // in place
+    V levels[group_chunk];
+    for (int i = 0; i < n; ++i) {
+        equalised[i] =
+            passes::equalise_and_follow(lanes.coefficients_at(i).equaliser, signal[i], eq, level, attack_pole,
+                                        release_pole);
+        levels[i] = level;
+    }
+
+    // The compressor: the logarithms and the gains' powers voice by voice,
+    // the knee's recurrence in lanes.
+    V gain_db = load(&mydsp::gr_db);
+    V gains_db[group_chunk];
+    for (int i = 0; i < n; ++i) {
+        V over_db = lanes::splat<V>(0.0f);
+        for (int k = 0; k < size; ++k) over_db[k] = stages::over_threshold_db(levels[i][k]);
+        gain_db = stages::knee_step(over_db, gain_db, first.knee_pole, first.knee_weight);
+        gains_db[i] = gain_db;
+    }
+    const auto gain_from_db = [](float db) { return stages::gain_from_db(db); };
+    for (int k = 0; k < size; ++k) {
+        mydsp& g = *voices[k];
+        for (int i = 0; i < n; ++i) {
+            const stereo out = passes::compressed(stereo{equalised[i].l[k], equalised[i].r[k]},
+                                                  g.caches.compressor_gain.get(gain_from_db, gains_db[i][k]),
+                                                  lanes.coefficients_at(i).equaliser.ia0[k]);
+            left[k][done + i] = out[0];
+            right[k][done + i] = out[1];
+        }
+        block::settle(g.started, 1);
+        block::settle(g.mod_cos, mod.c[k]);
+        block::settle(g.mod_sin, mod.s[k]);
+        block::settle(g.car_cos, car.c[k]);
+        block::settle(g.car_sin, car.s[k]);
+#define MYDSP_STORE_SECTION(name)                    \
+    for (int h = 0; h < 2; ++h) {                    \
+        g.name##_l[h] = sections.name[h].l[k];       \
+        g.name##_r[h] = sections.name[h].r[k];       \
+    }
+        MYDSP_FILTER_SECTIONS(MYDSP_STORE_SECTION)
+#undef MYDSP_STORE_SECTION
+        for (int h = 0; h < 3; ++h) {
+            g.eq_l[h] = eq[h].l[k];
+            g.eq_r[h] = eq[h].r[k];
+        }
+        block::settle(g.level_env, level[k]);
+        block::settle(g.gr_db, gain_db[k]);
+    }
+}
+
+template <int W, bool Wide>
+GROUP_INLINE void render_lanes(mydsp* const* voices, int size, int count, float* const* left, float* const* right)
+{
+    passes::tone_pass tone;
+    passes::equaliser_compressor_pass equaliser;
+    for (int done = 0; done < count; done += group_chunk)
+        render_chunk<W, Wide>(voices, size, std::min(group_chunk, count - done), done, left, right, tone,
+                              equaliser);
+}
+
+void render_four(mydsp* const* voices, int size, int count, float* const* left, float* const* right)
+{
+    render_lanes<4, false>(voices, size, count, left, right);
+}
+
+#if defined(LANES_EIGHT)
+__attribute__((target("avx2"))) void render_four_wide(mydsp* const* voices, int size, int count, float* const* left,
+                                                       float* const* right)
+{
+    render_lanes<4, true>(voices, size, count, left, right);
+}
+
+__attribute__((target("avx2"))) void render_eight(mydsp* const* voices, int size, int count, float* const* left,
+                                                   float* const* right)
+{
+    render_lanes<8, true>(voices, size, count, left, right);
+}
+#endif
+
+#undef GROUP_INLINE
+
+}  // namespace
+
+int width(const mydsp& g)
+{
+#if defined(LANES_EIGHT)
+    if (g.lane_math == lanes::eight_lanes) return 8;
+#endif
+    static_cast<void>(g);
+    return 4;
+}
+
+void render(mydsp* const* voices, int size, int count, float* const* left, float* const* right)
+{
+    if (size <= 2) {
+        // Two voices cost less one after the other than in lanes.
+        for (int k = 0; k < size; ++k) passes::render(*voices[k], count, left[k], right[k]);
+        return;
+    }
+#if defined(LANES_EIGHT)
+    if (voices[0]->lane_math == lanes::eight_lanes) {
+        if (size > 4)
+            render_eight(voices, size, count, left, right);
+        else
+            render_four_wide(voices, size, count, left, right);
+        return;
+    }
+#endif
+    render_four(voices, size, count, left, right);
+}
+
+}  // namespace voice_group
