@@ -224,7 +224,7 @@ TEST_F(Kit, InstallsTheGeneratorInterfaceAndThePackageWithNoPathIntoTheSources)
     for (const auto& entry : fs::directory_iterator(prefix / "include" / "orvek"))
         headers.push_back(entry.path().filename());
     std::sort(headers.begin(), headers.end());
-    EXPECT_EQ(headers, (std::vector<std::string>{"dsp.h", "meta.h", "resting_dsp.h", "ui.h"}));
+    EXPECT_EQ(headers, (std::vector<std::string>{"dsp.h", "grouped_dsp.h", "meta.h", "resting_dsp.h", "ui.h"}));
     fs::path package;
     for (const auto& entry : fs::recursive_directory_iterator(prefix))
         if (entry.path().filename() == "OrvekConfig.cmake") package = entry.path().parent_path();
