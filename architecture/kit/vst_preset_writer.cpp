@@ -7,13 +7,13 @@
 // refused: one line per problem on stderr, exit status 1, nothing written.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "factory_presets.h"
 #include "instrument.h"
 #include "vst_program_file.h"
+#include "whole_file.h"
 #include "wrapper.h"
 
 namespace {
@@ -61,10 +61,7 @@ std::vector<unsigned char> program_file(const FactoryPreset& preset)
 
 bool write_file(const fs::path& path, const std::vector<unsigned char>& bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (out) return true;
+    if (write_whole_file(path, bytes.data(), bytes.size())) return true;
     std::fprintf(stderr, "orvek-vst-presets: cannot write %s\n", path.c_str());
     return false;
 }

@@ -7,7 +7,6 @@
 // on stderr, exit status 1, nothing written.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,15 +14,13 @@
 #include "lv2_description.h"
 #include "lv2_version.h"
 #include "lv2_presets.h"
+#include "whole_file.h"
 
 namespace {
 
 bool write_file(const std::string& path, const std::string& text)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (out) return true;
+    if (write_whole_file(path, text.data(), text.size())) return true;
     std::fprintf(stderr, "orvek-lv2-bundle: cannot write %s\n", path.c_str());
     return false;
 }
