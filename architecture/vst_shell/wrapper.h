@@ -35,6 +35,9 @@ public:
     void getParameterLabel(VstInt32 index, char* text) override;
     void getParameterDisplay(VstInt32 index, char* text) override;
     void getParameterName(VstInt32 index, char* text) override;
+    // [any-thread] false for output controls (meters, which only the
+    // generator writes) and for indices that are not parameters
+    bool canParameterBeAutomated(VstInt32 index) override;
 
     // [main-thread] one program or chunk call at a time, never on the audio
     // thread; the values reach the sound at the next block

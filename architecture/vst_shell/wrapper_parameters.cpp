@@ -39,3 +39,8 @@ bool VSTWrapper::string2parameter(VstInt32 index, char* text)
 {
     return instrument->set_from_text(index, text);
 }
+
+bool VSTWrapper::canParameterBeAutomated(VstInt32 index)
+{
+    return instrument->is_parameter(index) && !instrument->parameter(index).output;
+}

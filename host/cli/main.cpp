@@ -363,7 +363,11 @@ int run(int argc, char** argv)
         }
     }
     if (options.list) print_listing(*plugin, outputs.report);
-    if (renders) render_outputs(*plugin, options, plan, input.get(), outputs);
+    if (renders) {
+        render_outputs(*plugin, options, plan, input.get(), outputs);
+        // The listing came before the render; what the meters read is known now.
+        if (options.list) print_meter_readings(*plugin, outputs.report);
+    }
     return exit_ok;
 }
 

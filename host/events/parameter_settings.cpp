@@ -24,16 +24,23 @@ int matching(Plugin& plugin, const std::string& parameter, bool (*equal)(const s
 
 bool exactly(const std::string& a, const std::string& b) { return a == b; }
 
+int settable(Plugin& plugin, int index)
+{
+    const ControlDescription& control = plugin.control(index);
+    if (control.kind == ControlKind::meter) throw usage_error(quoted(control.name) + " is a meter: the plug-in writes it");
+    return index;
+}
+
 }  // namespace
 
 int find_control(Plugin& plugin, const std::string& parameter)
 {
-    if (const int exact = matching(plugin, parameter, exactly); exact >= 0) return exact;
-    if (const int loose = matching(plugin, parameter, same_text); loose >= 0) return loose;
+    if (const int exact = matching(plugin, parameter, exactly); exact >= 0) return settable(plugin, exact);
+    if (const int loose = matching(plugin, parameter, same_text); loose >= 0) return settable(plugin, loose);
 
     const int count = plugin.control_count();
     if (const auto index = parse_integer(parameter)) {
-        if (*index >= 0 && *index < count) return static_cast<int>(*index);
+        if (*index >= 0 && *index < count) return settable(plugin, static_cast<int>(*index));
         throw usage_error("no parameter " + parameter + ": the " + (plugin.format() == std::string("LV2") ? "plug-in" : "module") +
                           " has " + std::to_string(count) +
                           (count > 0 ? " (0 to " + std::to_string(count - 1) + ")" : std::string()));

@@ -8,8 +8,9 @@
 #include "setting.h"
 
 // The control a setting names: an exact name or symbol, one that differs
-// only in case, or an index. Throws a usage HostError when there is none or
-// the name is ambiguous.
+// only in case, or an index. Throws a usage HostError when there is none,
+// the name is ambiguous or the control is a meter, which only the plug-in
+// writes.
 int find_control(Plugin& plugin, const std::string& parameter);
 
 // Sets it; throws HostError when the plug-in does not take the value.

@@ -250,7 +250,6 @@ void Lv2Plugin::describe_ports()
         const auto known = [](float value) { return std::isnan(value) ? std::nullopt : std::optional<double>(value); };
         if (lilv_port_is_a(plugin_, port, control)) {
             port_values_[p] = !std::isnan(initial[p]) ? initial[p] : !std::isnan(minimum[p]) ? minimum[p] : 0.0f;
-            if (!is_input) continue;
             Control c;
             c.port = p;
             Node name(lilv_port_get_name(plugin_, port));
@@ -260,6 +259,13 @@ void Lv2Plugin::describe_ports()
             c.description.unit = unit_symbol(world_, unit);
             c.description.minimum = known(minimum[p]);
             c.description.maximum = known(maximum[p]);
+            if (!is_input) {
+                // An output control port: a meter, with neither steps nor
+                // an initial value a host could set.
+                c.description.kind = ControlKind::meter;
+                controls_.push_back(std::move(c));
+                continue;
+            }
             c.description.initial = known(initial[p]);
             c.integer = lilv_port_has_property(plugin_, port, integer);
             c.toggled = lilv_port_has_property(plugin_, port, toggled);
@@ -437,7 +443,7 @@ std::optional<std::string> Lv2Plugin::set_text(int index, const std::string& tex
 const Lv2Plugin::Control* Lv2Plugin::control_of_symbol(const std::string& symbol) const
 {
     for (const Control& c : controls_)
-        if (c.description.symbol == symbol) return &c;
+        if (c.description.symbol == symbol && c.description.kind != ControlKind::meter) return &c;
     return nullptr;
 }
 

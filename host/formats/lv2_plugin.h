@@ -92,6 +92,7 @@ private:
     // where the port takes whole numbers.
     float held_value(const Control& control, double value) const;
     std::string value_text(const Control& control, float value) const;
+    // The control input of that symbol, or null: a state holds no meter.
     const Control* control_of_symbol(const std::string& symbol) const;
 
     static const void* port_value(const char* symbol, void* self, uint32_t* size, uint32_t* type);
@@ -113,7 +114,7 @@ private:
     std::vector<const LV2_Feature*> features_;  // null-terminated
 
     std::vector<float> port_values_;  // every control port's value, by port index
-    std::vector<Control> controls_;   // the control inputs
+    std::vector<Control> controls_;   // the control ports, inputs and meters, in port order
     std::vector<uint32_t> audio_inputs_, audio_outputs_;
     std::vector<SampleBuffer> silent_inputs_, scratch_outputs_;  // CV inputs, CV outputs
     int midi_input_ = -1;  // index into atom_inputs_

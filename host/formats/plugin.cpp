@@ -11,6 +11,7 @@ const char* control_kind_text(ControlKind kind)
     case ControlKind::check_button: return "check button";
     case ControlKind::switch_: return "switch";
     case ControlKind::list: return "list";
+    case ControlKind::meter: return "meter";
     }
     return "slider";
 }

@@ -14,6 +14,7 @@ enum class ControlKind {
     check_button,  // two states, latched
     switch_,       // two states; the format does not say whether latched
     list,          // a choice among named values
+    meter,         // written by the plug-in, only read by a host
 };
 
 const char* control_kind_text(ControlKind kind);
@@ -55,6 +56,7 @@ public:
     virtual std::string display(int index) = 0;
     // The value 0 .. 1 a host's generic slider shows.
     virtual double normalised(int index) = 0;
+    // The setters take any control but a meter, which only the plug-in writes.
     virtual void set_normalised(int index, double value) = 0;
     // Sets a value written in the control's own units. Throws HostError when
     // the plug-in does not take the text; returns the value held when it is

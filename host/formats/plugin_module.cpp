@@ -159,6 +159,8 @@ bool PluginModule::parameter_properties(int index, VstParameterProperties& prope
     return dispatch(effGetParameterProperties, index, 0, &properties) != 0;
 }
 
+bool PluginModule::can_be_automated(int index) { return dispatch(effCanBeAutomated, index) != 0; }
+
 std::vector<unsigned char> PluginModule::chunk()
 {
     void* data = nullptr;

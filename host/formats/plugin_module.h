@@ -41,6 +41,8 @@ public:
     bool set_parameter_text(int index, const std::string& text);
     // effGetParameterProperties; false when the module does not answer it.
     bool parameter_properties(int index, VstParameterProperties& properties);
+    // effCanBeAutomated: whether a host may record and play back changes.
+    bool can_be_automated(int index);
 
     bool has_chunks() const { return (effect_->flags & effFlagsProgramChunks) != 0; }
     // A copy of the module's state chunk of the current program.

@@ -45,12 +45,41 @@ std::optional<double> number_shown(PluginModule& module, int index, float normal
     return leading_number(module.parameter_display(index));
 }
 
+// A meter: the module tells hosts not to automate it, and setting it moves
+// nothing.
+bool is_meter(PluginModule& module, int index)
+{
+    if (module.can_be_automated(index)) return false;
+    const float held = module.parameter(index);
+    return held_after(module, index, 0.0f) == held && held_after(module, index, 1.0f) == held;
+}
+
+void take_integer_range(const VstParameterProperties& properties, ControlDescription& control)
+{
+    if (!(properties.flags & uses_integer_min_max)) return;
+    control.minimum = properties.minInteger;
+    control.maximum = properties.maxInteger;
+}
+
 ControlDescription probe_one(PluginModule& module, int index)
 {
     ControlDescription control;
     control.name = module.parameter_name(index);
     control.unit = module.parameter_label(index);
     control.initial = leading_number(module.parameter_display(index));
+
+    VstParameterProperties properties{};
+    const bool has_properties = module.parameter_properties(index, properties);
+    if (is_meter(module, index)) {
+        // Its range only as effGetParameterProperties tells it: the basic
+        // interface shows a meter's current value alone, and no host call
+        // moves it to the ends of 0 .. 1 to read their displays. A meter has
+        // neither steps nor an initial value a host could set.
+        control.kind = ControlKind::meter;
+        control.initial.reset();
+        if (has_properties) take_integer_range(properties, control);
+        return control;
+    }
 
     control.minimum = number_shown(module, index, 0.0f);
     control.maximum = number_shown(module, index, 1.0f);
@@ -70,13 +99,9 @@ ControlDescription probe_one(PluginModule& module, int index)
         }
     }
 
-    VstParameterProperties properties{};
-    if (module.parameter_properties(index, properties)) {
+    if (has_properties) {
         if (properties.flags & is_switch) control.kind = ControlKind::switch_;
-        if (properties.flags & uses_integer_min_max) {
-            control.minimum = properties.minInteger;
-            control.maximum = properties.maxInteger;
-        }
+        take_integer_range(properties, control);
         if (properties.flags & uses_integer_step) control.step = properties.stepInteger;
         if ((properties.flags & uses_float_step) && control.minimum && control.maximum)
             control.step = static_cast<double>(properties.stepFloat) * (*control.maximum - *control.minimum);

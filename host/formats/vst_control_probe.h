@@ -2,7 +2,8 @@
 // tells only a name, a unit label, a display text and a value 0 .. 1; the
 // rest is what the module answers to effGetParameterProperties or, where it
 // does not, what its displays show at the ends of the range and where the
-// value it holds first moves from the bottom one.
+// value it holds first moves from the bottom one. A parameter the module
+// says cannot be automated and that no setting moves is a meter.
 #pragma once
 
 #include <string>

@@ -60,6 +60,7 @@ public:
         write_bytes(dir / "automation_unknown.txt", text("0 gate 1\n0.1 Loudness 3\n"));
         write_bytes(dir / "automation_short.txt", text("0.5 gate\n"));
         write_bytes(dir / "automation_late.txt", text("99 gate 0\n"));
+        write_bytes(dir / "automation_meter.txt", text("0 Drive 12\n0.05 Level -6\n"));
         // The module as a bare name in the fixtures' folder.
         std::filesystem::create_symlink(ORVEK_MODULE_PATH, dir / "bare.so");
         // A module cut short after its first 4 KiB: its segments reach past the end.
@@ -204,6 +205,24 @@ const Case cases[] = {
     {"index_out_of_range", {"--set-normalized", "99=0.5", "--list"}, 2, "no parameter 99: the module has 16 (0 to 15)"},
     {"timed_unknown_parameter", {"--at", "0.5", "Loudness=1", "{out}/a.wav"}, 2, "unknown parameter \"Loudness\""},
     {"timed_value_not_accepted", {"--at", "0.1", "Gain=loud", "{out}/a.wav"}, 1, "parameter \"Gain\" does not accept \"loud\""},
+    // A meter, which only the plug-in writes, by name, LV2 symbol or index, at once or later.
+    {"meter_set", {"-m", "{effect}", "--set", "Level=-6", "--list"}, 2, "\"Level\" is a meter: the plug-in writes it"},
+    {"lv2_meter_set", {"--lv2", EFFECT_LV2_URI, "--set", "level=-6", "--list"}, 2,
+     "\"Level\" is a meter: the plug-in writes it"},
+    {"meter_set_normalised", {"-m", "{effect}", "--set-normalized", "4=0.5", "--list"}, 2,
+     "\"Level\" is a meter: the plug-in writes it"},
+    {"lv2_meter_set_normalised", {"--lv2", EFFECT_LV2_URI, "-n", "4=0.5", "--list"}, 2,
+     "\"Level\" is a meter: the plug-in writes it"},
+    {"meter_timed", {"-m", "{effect}", "--at", "0.05", "level=-6", "{out}/a.wav"}, 2,
+     "\"Level\" is a meter: the plug-in writes it", {}, {"a.wav"}},
+    {"lv2_meter_ramped", {"--lv2", EFFECT_LV2_URI, "--ramp", "0", "0.05", "Level=-60:0", "{out}/a.wav"}, 2,
+     "\"Level\" is a meter: the plug-in writes it"},
+    {"meter_in_an_automation_file", {"-m", "{effect}", "--automation", "{dir}/automation_meter.txt", "{out}/a.wav"}, 1,
+     "automation file \"{dir}/automation_meter.txt\", line 2: \"Level\" is a meter: the plug-in writes it", {},
+     {"a.wav"}},
+    {"lv2_meter_in_an_automation_file",
+     {"--lv2", EFFECT_LV2_URI, "--automation", "{dir}/automation_meter.txt", "{out}/a.wav"}, 1,
+     "automation file \"{dir}/automation_meter.txt\", line 2: \"Level\" is a meter: the plug-in writes it"},
 
     // Files to read.
     {"missing_midi", {"--midi", "{dir}/missing.mid", "{out}/a.wav"}, 1, "cannot read MIDI file \"{dir}/missing.mid\": No such file"},
@@ -304,6 +323,11 @@ const Case cases[] = {
     {"list_with_ranges", {"--list"}, 0, "    2  Gain                           0.17         lin    0.021250    0 .. 8             0.01     0.17     slider"},
     {"list_with_switch", {"--list"}, 0, "0 .. 1             1        0        switch"},
     {"lv2_list", {"--lv2", "urn:orvek:Morvandel_42qx", "--list"}, 0, "0 .. 1             1        0        check button"},
+    // A meter's range: LV2's port tells it, the VST interface cannot.
+    {"list_with_meter", {"-m", "{effect}", "--list"}, 0,
+     "    4  Level                          0            dB     0.909091    ?                  -        -        meter"},
+    {"lv2_list_with_meter", {"--lv2", EFFECT_LV2_URI, "--list"}, 0,
+     "    4  Level                          -60          dB     0.000000    -60 .. 6           -        -        meter"},
     {"lv2_by_name", {"--lv2", "morvandel_42qx poly", "--list"}, 0, "plug-in:        urn:orvek:Morvandel_42qx_Poly"},
     {"lv2_by_bundle", {"-m", "{lv2_build}/Morvandel_42qx.lv2", "--list"}, 0, "plug-in:        urn:orvek:Morvandel_42qx\n"},
     {"lv2_render", {"--lv2", "urn:orvek:Morvandel_42qx", "--set", "gate=1", "-t", "0.1", "{out}/a.wav"}, 0,

@@ -1,12 +1,14 @@
 // --list beside each parameter's display: its range, step, initial value and
 // kind, which a VST module tells through its displays and LV2 through its
-// port description, so that both forms of an edition list the same.
+// port description, so that both forms of an edition list the same; and
+// meters, in both forms, with what they read after a render.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "host_run.h"
 
@@ -19,7 +21,7 @@ struct Row {
 // The parameter rows of a listing by name.
 std::map<std::string, Row> rows_of(const std::string& listing)
 {
-    const std::regex row(R"(^ *[0-9]+  (.{30}) (\S+(?: \S+)?) +\S* +[0-9.]+ +(\S+ \.\. \S+) +(\S+) +(\S+) +(.+)$)");
+    const std::regex row(R"(^ *[0-9]+  (.{30}) (\S+(?: \S+)?) +\S* +[0-9.]+ +(\?|\S+ \.\. \S+) +(\S+) +(\S+) +(.+)$)");
     std::map<std::string, Row> rows;
     std::istringstream lines(listing);
     for (std::string line; std::getline(lines, line);) {
@@ -94,6 +96,46 @@ TEST(Listing, BothFormsOfAnEditionAgree)
             EXPECT_EQ(row.kind == "switch", other.kind == "check button" || other.kind == "button") << name;
         }
     }
+}
+
+// The example effect's meter "Level" (the last block's output peak, -60 ..
+// 6 dB) in both forms: a meter, with the range only LV2's port tells, and
+// after the same input the same reading, listed again after the render.
+TEST(Listing, MetersInBothFormsReadAfterTheRender)
+{
+    TempDir dir;
+    write_sound(dir / "noise.wav", 48000, white_noise(2, 4800, 0.5f, 7));
+    const struct {
+        std::vector<std::string> plugin;
+        const char* range;
+    } forms[] = {{{"-m", EFFECT_MODULE_PATH}, "?"}, {{"--lv2", EFFECT_LV2_URI}, "-60 .. 6"}};
+    std::vector<std::string> readings;
+    for (const auto& form : forms) {
+        std::vector<std::string> arguments = form.plugin;
+        arguments.insert(arguments.end(), {"--input", dir / "noise.wav", "--tail", "0", "--list", dir / "out.wav"});
+        const RunResult result = run_host(arguments);
+        ASSERT_EQ(result.status, 0) << result.err;
+        const size_t after = result.out.find("meters after the render: 1\n");
+        ASSERT_NE(after, std::string::npos) << result.out;
+
+        const std::map<std::string, Row> listed = rows_of(result.out.substr(0, after));
+        EXPECT_EQ(listed.size(), 5u) << result.out;
+        for (const char* slider : {"Drive", "Tone", "Mix", "Output"}) EXPECT_EQ(listed.at(slider).kind, "slider");
+        const Row& level = listed.at("Level");
+        EXPECT_EQ(level.range, form.range);
+        EXPECT_EQ(level.step, "-");
+        EXPECT_EQ(level.initial, "-");
+        EXPECT_EQ(level.kind, "meter");
+
+        const std::map<std::string, Row> read = rows_of(result.out.substr(after));
+        ASSERT_EQ(read.size(), 1u) << result.out;
+        EXPECT_EQ(read.at("Level").kind, "meter");
+        readings.push_back(read.at("Level").display);
+    }
+    EXPECT_EQ(readings[0], readings[1]);
+    // Noise of peak 0.5 driven by 6 dB and mixed fully wet: well above silence, below full scale.
+    EXPECT_GT(std::stod(readings[0]), -20.0) << readings[0];
+    EXPECT_LT(std::stod(readings[0]), 0.0) << readings[0];
 }
 
 }  // namespace
