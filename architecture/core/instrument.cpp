@@ -62,11 +62,6 @@ void Instrument::set_max_block(int frames)
     engine->reserve_block(frames);
 }
 
-void Instrument::settle_polyphony()
-{
-    engine->settle_polyphony();
-}
-
 void Instrument::begin_events()
 {
     // A "polyphony" and a tuning selected since the last block reach the

@@ -36,7 +36,7 @@ struct ParameterInfo {
     bool output;         // written by the generator, only read by a host
     int midi_controller = -1;       // the MIDI controller that moves it (any channel), -1 for none
     bool releases_notes = false;    // a change releases the sounding notes
-    std::vector<ScalePoint> scale_points;
+    std::vector<ScalePoint> scale_points{};
 };
 
 class Instrument {
@@ -124,10 +124,6 @@ public:
     // The largest block the host announces; processing it allocates nothing.
     void set_max_block(int frames);
 
-    // [audio-thread] while processing: a "polyphony" just set in effect before
-    // the block's notes arrive, for a front end whose controls come with the
-    // block; otherwise begin_events (or the block, without events) applies it.
-    void settle_polyphony();
     // [audio-thread] while processing: the events of the coming block, in
     // order; begin_events first (it puts a "polyphony" just set in effect, so
     // that the batch's notes go to the voices it asks for).

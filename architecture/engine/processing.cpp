@@ -256,9 +256,9 @@ void VSTPlugin::process_audio(int blocksz, float** inputs, float** outputs)
         }
     } else {
         for (int c = 0; c < m; ++c) std::fill(outputs[c], outputs[c] + count, 0.0f);
-        // Every voice in effect renders, sounding or not; the sum is not scaled.
-        // A resting voice is not rendered: its block would be +0, whose
-        // addition changes only a -0 sum, and that is done for it.
+        // Every voice in effect that does not rest renders; the sum is not
+        // scaled. A resting voice's block would be +0, whose addition changes
+        // only a -0 sum, and that is done for it.
         check_resting_mode();
         bool zeros_owed = false;
         for (int v = 0; v < nvoices;) v = render_voice_group(v, count, generator_inputs, outputs, zeros_owed);

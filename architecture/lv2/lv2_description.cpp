@@ -1,8 +1,6 @@
 #include "lv2_description.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -11,6 +9,7 @@
 #include "lv2_plugin_uri.h"
 #include "lv2_port_layout.h"
 #include "lv2_version.h"
+#include "turtle_text.h"
 
 namespace {
 
@@ -29,35 +28,6 @@ const char* const prefixes =
     "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
     "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
     "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n\n";
-
-// A Turtle string literal.
-std::string quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        if (c == '\n') {
-            out += "\\n";
-            continue;
-        }
-        out += c;
-    }
-    return out + "\"";
-}
-
-// A float as the shortest Turtle decimal or double that reads back as the
-// same float.
-std::string number(float value)
-{
-    char text[32];
-    for (int digits = 6; digits <= 9; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
-        if (std::strtof(text, nullptr) == value) break;
-    }
-    std::string out = text;
-    if (out.find_first_of(".eEn") == std::string::npos) out += ".0";
-    return out;
-}
 
 bool is_whole(float value) { return std::isfinite(value) && std::trunc(value) == value; }
 
@@ -93,9 +63,9 @@ void write_own_unit(std::ostream& out, const std::string& unit)
     for (const char c : unit) render += c == '%' ? std::string("%%") : std::string(1, c);
     out << "        units:unit [\n"
         << "            a units:Unit ;\n"
-        << "            rdfs:label " << quoted(unit) << " ;\n"
-        << "            units:symbol " << quoted(unit) << " ;\n"
-        << "            units:render " << quoted("%f " + render) << " ;\n"
+        << "            rdfs:label " << turtle_string(unit) << " ;\n"
+        << "            units:symbol " << turtle_string(unit) << " ;\n"
+        << "            units:render " << turtle_string("%f " + render) << " ;\n"
         << "        ] ;\n";
 }
 
@@ -103,11 +73,11 @@ void write_control_port(std::ostream& out, uint32_t index, const ParameterInfo& 
 {
     out << "        a lv2:" << (p.output ? "OutputPort" : "InputPort") << " , lv2:ControlPort ;\n"
         << "        lv2:index " << index << " ;\n"
-        << "        lv2:symbol " << quoted(p.symbol) << " ;\n"
-        << "        lv2:name " << quoted(p.name) << " ;\n";
-    if (!p.output) out << "        lv2:default " << number(p.init) << " ;\n";
-    out << "        lv2:minimum " << number(std::fmin(p.min, p.max)) << " ;\n"
-        << "        lv2:maximum " << number(std::fmax(p.min, p.max)) << " ;\n";
+        << "        lv2:symbol " << turtle_string(p.symbol) << " ;\n"
+        << "        lv2:name " << turtle_string(p.name) << " ;\n";
+    if (!p.output) out << "        lv2:default " << turtle_number(p.init) << " ;\n";
+    out << "        lv2:minimum " << turtle_number(std::fmin(p.min, p.max)) << " ;\n"
+        << "        lv2:maximum " << turtle_number(std::fmax(p.min, p.max)) << " ;\n";
     if (p.kind == ParameterKind::button || p.kind == ParameterKind::check_button)
         out << "        lv2:portProperty lv2:toggled ;\n";
     else if (p.step == 1.0f && is_whole(p.min) && is_whole(p.max))
@@ -119,8 +89,8 @@ void write_control_port(std::ostream& out, uint32_t index, const ParameterInfo& 
         write_own_unit(out, p.unit);
     for (const ScalePoint& point : p.scale_points)
         out << "        lv2:scalePoint [\n"
-            << "            rdfs:label " << quoted(point.label) << " ;\n"
-            << "            rdf:value " << number(point.value) << " ;\n"
+            << "            rdfs:label " << turtle_string(point.label) << " ;\n"
+            << "            rdf:value " << turtle_number(point.value) << " ;\n"
             << "        ] ;\n";
     // Any channel: a controller binding names no channel.
     if (p.midi_controller >= 0)
@@ -150,8 +120,8 @@ void write_group(std::ostream& out, const std::string& uri, const AudioGroup& gr
     const char* shape = group.channels == 1 ? " , pg:MonoGroup" : group.channels == 2 ? " , pg:StereoGroup" : "";
     out << "<" << uri << "#" << group.symbol() << ">\n"
         << "    a " << (group.output ? "pg:OutputGroup" : "pg:InputGroup") << shape << " ;\n"
-        << "    lv2:symbol " << quoted(group.symbol()) << " ;\n"
-        << "    rdfs:label " << quoted(group.output ? "Output" : "Input") << " .\n\n";
+        << "    lv2:symbol " << turtle_string(group.symbol()) << " ;\n"
+        << "    rdfs:label " << turtle_string(group.output ? "Output" : "Input") << " .\n\n";
 }
 
 // Audio ports: "out" / "Output" for one channel, "out_left" / "Output left"
@@ -172,8 +142,8 @@ void write_audio_port(std::ostream& out, const std::string& uri, uint32_t index,
     }
     out << "        a lv2:" << (output ? "OutputPort" : "InputPort") << " , lv2:AudioPort ;\n"
         << "        lv2:index " << index << " ;\n"
-        << "        lv2:symbol " << quoted(symbol) << " ;\n"
-        << "        lv2:name " << quoted(name) << " ;\n"
+        << "        lv2:symbol " << turtle_string(symbol) << " ;\n"
+        << "        lv2:name " << turtle_string(name) << " ;\n"
         << "        pg:group <" << uri << "#" << group.symbol() << "> ;\n";
     if (const char* designation = group.channel_designation(channel))
         out << "        lv2:designation " << designation << " ;\n";
@@ -206,16 +176,16 @@ std::string lv2_plugin_description(const Instrument& instrument)
     if (maintained)
         out << "<" << uri << "#project>\n"
             << "    a doap:Project ;\n"
-            << "    doap:name " << quoted(Instrument::name()) << " ;\n"
-            << "    doap:maintainer [\n        a foaf:Person ;\n        foaf:name " << quoted(Instrument::vendor())
+            << "    doap:name " << turtle_string(Instrument::name()) << " ;\n"
+            << "    doap:maintainer [\n        a foaf:Person ;\n        foaf:name " << turtle_string(Instrument::vendor())
             << " ;\n    ] .\n\n";
     const AudioGroup inputs{false, layout.audio_inputs}, outputs{true, layout.audio_outputs};
     if (inputs.channels > 0) write_group(out, uri, inputs);
     if (outputs.channels > 0) write_group(out, uri, outputs);
     out << "<" << uri << ">\n"
         << "    a lv2:Plugin" << (instrument.is_effect() ? "" : " , lv2:InstrumentPlugin") << " ;\n"
-        << "    doap:name " << quoted(Instrument::name()) << " ;\n"
-        << "    rdfs:comment " << quoted(lv2_plugin_comment(instrument)) << " ;\n";
+        << "    doap:name " << turtle_string(Instrument::name()) << " ;\n"
+        << "    rdfs:comment " << turtle_string(lv2_plugin_comment(instrument)) << " ;\n";
     if (maintained) out << "    lv2:project <" << uri << "#project> ;\n";
     const std::string licence = licence_uri(Instrument::licence());
     if (!licence.empty()) out << "    doap:license " << licence << " ;\n";

@@ -146,7 +146,6 @@ void Lv2Instance::run(uint32_t n)
     if (n == 0) return;
     read_controls();
     // The run's notes go to the voices its "polyphony" port asks for.
-    instrument.settle_polyphony();
     instrument.begin_events();
     uint32_t position = 0;
     if (midi_port) {

@@ -1,12 +1,13 @@
 #include "lv2_presets.h"
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "factory_presets.h"
 #include "instrument.h"
 #include "lv2_plugin_uri.h"
+#include "turtle_text.h"
+#include "whole_file.h"
 
 namespace {
 
@@ -19,16 +20,6 @@ std::string preset_uri(const FactoryPreset& preset)
     return std::string(presets_file) + "#" + factory_preset_file_stem(preset.name);
 }
 
-// A Turtle decimal that reads back as the same float.
-std::string decimal(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-    std::string out = text;
-    if (out.find_first_of(".e") == std::string::npos) out += ".0";
-    return out;
-}
-
 void write_preset(std::ostream& out, const FactoryPreset& preset)
 {
     Instrument instrument(48000);
@@ -36,14 +27,14 @@ void write_preset(std::ostream& out, const FactoryPreset& preset)
     out << "<" << preset_uri(preset) << ">\n"
         << "    a pset:Preset ;\n"
         << "    lv2:appliesTo <" << lv2_plugin_uri() << "> ;\n"
-        << "    rdfs:label \"" << preset.name << "\" ;\n"
+        << "    rdfs:label " << turtle_string(preset.name) << " ;\n"
         << "    lv2:port ";
     bool first = true;
     for (int i = 0; i < instrument.control_parameter_count(); ++i) {
         const ParameterInfo& p = instrument.parameter(i);
         if (p.output) continue;
         out << (first ? "[\n" : " , [\n") << "        lv2:symbol \"" << p.symbol << "\" ;\n"
-            << "        pset:value " << decimal(instrument.value(i)) << "\n    ]";
+            << "        pset:value " << turtle_number(instrument.value(i)) << "\n    ]";
         first = false;
     }
     out << " .\n\n";
@@ -71,10 +62,8 @@ bool write_lv2_presets(const std::string& preset_file, const std::string& bundle
               << "    rdfs:seeAlso <" << presets_file << "> .\n";
     }
     const std::string path = bundle_dir + "/" + presets_file;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << presets.str();
-    out.close();
-    if (!out) {
+    const std::string text = presets.str();
+    if (!write_whole_file(path, text.data(), text.size())) {
         std::fprintf(stderr, "orvek-lv2-bundle: cannot write %s\n", path.c_str());
         return false;
     }

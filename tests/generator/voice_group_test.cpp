@@ -175,6 +175,6 @@ const GroupCase cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, VoiceGroup, testing::ValuesIn(cases),
-                         [](const testing::TestParamInfo<GroupCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<GroupCase>& test) { return std::string(test.param.name); });
 
 }  // namespace

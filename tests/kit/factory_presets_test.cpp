@@ -102,6 +102,6 @@ const Mistake mistakes[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, FactoryPresetMistakes, testing::ValuesIn(mistakes),
-                         [](const testing::TestParamInfo<Mistake>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Mistake>& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -232,8 +232,9 @@ TEST_F(Kit, InstallsTheGeneratorInterfaceAndThePackageWithNoPathIntoTheSources)
     EXPECT_TRUE(fs::exists(package / "OrvekConfigVersion.cmake"));
     for (const auto& entry : fs::recursive_directory_iterator(prefix)) {
         const std::string extension = entry.path().extension();
-        if (extension == ".cmake" || extension == ".cpp" || extension == ".map" || extension == ".h")
+        if (extension == ".cmake" || extension == ".cpp" || extension == ".map" || extension == ".h") {
             EXPECT_EQ(read_file(entry.path()).find(ORVEK_SOURCE_DIR), std::string::npos) << entry.path();
+        }
     }
 }
 
