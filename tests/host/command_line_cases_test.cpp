@@ -70,9 +70,9 @@ public:
         write_bytes(dir / "unterminated.syx", {0xF0, 0x7E, 0x01, 0x02});
         std::filesystem::create_directory(dir / "folder.wav");
         // Sounds for an effect's two inputs at 48 kHz, and ones that do not fit.
-        write_sound(dir / "stereo.wav", 48000, white_noise(2, 4800, 0.5f, 1));
-        write_sound(dir / "mono.wav", 48000, white_noise(1, 4800, 0.5f, 2));
-        write_sound(dir / "stereo_44100.wav", 44100, white_noise(2, 4410, 0.5f, 3));
+        write_sound(dir / "stereo.wav", 48000, white_noise(2, 4800, 1).samples);
+        write_sound(dir / "mono.wav", 48000, white_noise(1, 4800, 2).samples);
+        write_sound(dir / "stereo_44100.wav", 44100, white_noise(2, 4410, 3).samples);
 
         // Presets: this module's, another plug-in's, and broken variants.
         run_host({"--set", "Gain=4", "--save-preset", dir / "morvandel.fxp"});

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "audio_channels.h"
+#include "sound_file.h"
+
 struct RunResult {
     int status = -1;  // exit status, or 128 + signal
     std::string out;
@@ -56,20 +59,6 @@ struct MidiFileEvent {
     int status, data1, data2;
 };
 void write_midi_file(const std::string& path, const std::vector<MidiFileEvent>& events);
-
-// A rendered sound file read back with libsndfile.
-struct Sound {
-    int rate = 0;
-    int channels = 0;
-    int format = 0;
-    std::vector<std::vector<float>> samples;  // per channel
-    long long frames() const { return samples.empty() ? 0 : static_cast<long long>(samples[0].size()); }
-};
-Sound read_sound(const std::string& path);
-// Writes samples (per channel, of one length) as a WAV of float samples.
-void write_sound(const std::string& path, int rate, const std::vector<std::vector<float>>& samples);
-// Channels of white noise from -amplitude to amplitude, the same for a seed.
-std::vector<std::vector<float>> white_noise(int channels, long long frames, float amplitude, unsigned seed);
 
 // RMS of one channel from frame `from` up to, not including, `to`.
 double rms(const std::vector<float>& samples, long long from, long long to);

@@ -92,7 +92,7 @@ TEST_P(EffectInput, GivesTheSamplesOfTheSameBlocksFedByATestHost)
     // A length that is no whole number of blocks, and a tail after it.
     const long long frames = c.rate / 4 + 17;
     const double tail_seconds = 0.05;
-    const Channels noise = white_noise(2, frames, 0.5f, 42);
+    const Channels noise = white_noise(2, static_cast<size_t>(frames), 42).samples;
     write_sound(dir / "in.wav", c.rate, noise);
 
     std::vector<std::string> arguments = c.plugin;

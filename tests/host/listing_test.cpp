@@ -104,7 +104,7 @@ TEST(Listing, BothFormsOfAnEditionAgree)
 TEST(Listing, MetersInBothFormsReadAfterTheRender)
 {
     TempDir dir;
-    write_sound(dir / "noise.wav", 48000, white_noise(2, 4800, 0.5f, 7));
+    write_sound(dir / "noise.wav", 48000, white_noise(2, 4800, 7).samples);
     const struct {
         std::vector<std::string> plugin;
         const char* range;

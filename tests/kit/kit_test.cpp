@@ -4,16 +4,17 @@
 // description the formats cannot carry), built in both formats and played
 // by the command-line host as a workstation loads them.
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "audio_channels.h"
+#include "sound_file.h"
 
 namespace {
 
@@ -136,42 +137,6 @@ std::string refused_header()
     return text;
 }
 
-struct Sound {
-    int channels = 0;
-    int rate = 0;
-    std::vector<float> samples;  // interleaved
-};
-
-Sound read_sound(const fs::path& path)
-{
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    Sound sound;
-    if (!file) return sound;
-    sound.channels = info.channels;
-    sound.rate = info.samplerate;
-    sound.samples.resize(static_cast<size_t>(info.frames * info.channels));
-    sf_readf_float(file, sound.samples.data(), info.frames);
-    sf_close(file);
-    return sound;
-}
-
-void write_noise(const fs::path& path, int rate, int frames)
-{
-    SF_INFO info{};
-    info.channels = 2;
-    info.samplerate = rate;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    std::mt19937 random(42);
-    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
-    std::vector<float> samples(static_cast<size_t>(frames) * 2);
-    for (float& s : samples) s = noise(random);
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr);
-    sf_writef_float(file, samples.data(), frames);
-    sf_close(file);
-}
-
 // Renders through orvek-render; `plugin` is a module or a bundle folder.
 Sound render(const fs::path& plugin, const std::string& options, const fs::path& output)
 {
@@ -182,10 +147,11 @@ Sound render(const fs::path& plugin, const std::string& options, const fs::path&
     return read_sound(output);
 }
 
-bool all_finite(const std::vector<float>& samples)
+bool all_finite(const Sound& sound)
 {
-    for (const float s : samples)
-        if (!std::isfinite(s)) return false;
+    for (const auto& channel : sound.samples)
+        for (const float s : channel)
+            if (!std::isfinite(s)) return false;
     return true;
 }
 
@@ -247,15 +213,15 @@ TEST_F(Kit, ExampleEffectBuildsInBothFormatsAndSoundsTheSameInEach)
     EXPECT_NE(read_file(build / "StereoDrive.lv2" / "StereoDrive.ttl").find("<urn:example:stereo-drive>"),
               std::string::npos);
 
-    write_noise(work / "noise.wav", 48000, 24000);
+    write_sound(work / "noise.wav", 48000, white_noise(2, 24000, 42).samples);
     const Sound dry = read_sound(work / "noise.wav");
     const std::string options = "--input '" + (work / "noise.wav").string() + "' --tail 0 -b 256";
     const Sound vst = render(build / "StereoDrive.so", options, work / "drive-vst.wav");
     const Sound lv2 = render(build / "StereoDrive.lv2", options, work / "drive-lv2.wav");
     ASSERT_EQ(vst.channels, 2);
-    ASSERT_EQ(vst.samples.size(), dry.samples.size());
+    ASSERT_EQ(vst.frames(), dry.frames());
     EXPECT_EQ(vst.samples, lv2.samples);
-    EXPECT_TRUE(all_finite(vst.samples));
+    EXPECT_TRUE(all_finite(vst));
     EXPECT_NE(vst.samples, dry.samples);
 }
 
@@ -271,10 +237,10 @@ TEST_F(Kit, OwnInstrumentOfOneOutputBuildsInBothFormatsAndSoundsTheSameInEach)
     const Sound vst = render(build / "KitTone.so", options, work / "tone-vst.wav");
     const Sound lv2 = render(build / "KitTone.lv2", options, work / "tone-lv2.wav");
     ASSERT_EQ(vst.channels, 1);
-    EXPECT_EQ(vst.samples.size(), 12000u);
+    EXPECT_EQ(vst.frames(), 12000);
     EXPECT_EQ(vst.samples, lv2.samples);
     float peak = 0.0f;
-    for (const float s : vst.samples) peak = std::fmax(peak, std::fabs(s));
+    for (const float s : vst.samples[0]) peak = std::fmax(peak, std::fabs(s));
     EXPECT_NEAR(peak, 0.25f, 1e-3f);
 }
 

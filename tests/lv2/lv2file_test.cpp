@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sndfile.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -12,39 +10,14 @@
 #include <vector>
 
 #include "audio_channels.h"
+#include "sound_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int rate = 48000;
-constexpr sf_count_t frames = rate / 2;
-
-bool write_wav(const fs::path& path, const AudioChannels& sound)
-{
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!file) return false;
-    std::vector<float> interleaved;
-    for (sf_count_t s = 0; s < frames; ++s)
-        for (const auto& channel : sound.samples) interleaved.push_back(channel[static_cast<size_t>(s)]);
-    const bool written = sf_writef_float(file, interleaved.data(), frames) == frames;
-    return sf_close(file) == 0 && written;
-}
-
-// The file's samples, interleaved; empty when it cannot be read.
-std::vector<float> read_wav(const fs::path& path, SF_INFO& info)
-{
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file) return {};
-    std::vector<float> samples(static_cast<size_t>(info.frames * info.channels));
-    sf_readf_float(file, samples.data(), info.frames);
-    sf_close(file);
-    return samples;
-}
+constexpr long long frames = rate / 2;
 
 TEST(Lv2File, RunsAWavFileThroughTheEffect)
 {
@@ -54,27 +27,29 @@ TEST(Lv2File, RunsAWavFileThroughTheEffect)
     fs::remove_all(work);
     fs::create_directories(work);
     const AudioChannels noise = white_noise(2, static_cast<size_t>(frames), 21);
-    ASSERT_TRUE(write_wav(work / "dry.wav", noise));
+    write_sound(work / "dry.wav", rate, noise.samples);
 
     const std::string command = "LV2_PATH='" + std::string(LV2_BUILD_DIR) + "' '" + lv2file + "' -i '" +
                                 (work / "dry.wav").string() + "' -o '" + (work / "wet.wav").string() +
                                 "' urn:example:stereo-drive > '" + (work / "log.txt").string() + "' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
-    SF_INFO info{};
-    const std::vector<float> wet = read_wav(work / "wet.wav", info);
+    const Sound wet = read_sound(work / "wet.wav");
     fs::remove_all(work);
 
-    ASSERT_EQ(info.channels, 2);
-    ASSERT_EQ(info.frames, frames);
+    ASSERT_EQ(wet.channels, 2);
+    ASSERT_EQ(wet.frames(), frames);
     double energy = 0.0, difference = 0.0;
-    for (size_t i = 0; i < wet.size(); ++i) {
-        ASSERT_TRUE(std::isfinite(wet[i])) << i;
-        energy += static_cast<double>(wet[i]) * wet[i];
-        const double dry = noise.samples[i % 2][i / 2];
-        difference += (wet[i] - dry) * (wet[i] - dry);
-    }
-    EXPECT_GT(energy / static_cast<double>(wet.size()), 1e-3);  // not silent
-    EXPECT_GT(difference / static_cast<double>(wet.size()), 1e-4);  // driven
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < wet.samples[c].size(); ++i) {
+            const float x = wet.samples[c][i];
+            ASSERT_TRUE(std::isfinite(x)) << c << " " << i;
+            energy += static_cast<double>(x) * x;
+            const double dry = noise.samples[c][i];
+            difference += (x - dry) * (x - dry);
+        }
+    const auto samples = static_cast<double>(2 * wet.frames());
+    EXPECT_GT(energy / samples, 1e-3);  // not silent
+    EXPECT_GT(difference / samples, 1e-4);  // driven
 }
 
 }  // namespace
