@@ -40,16 +40,28 @@ bool four_lanes_match(const float (&x)[sample_count])
 }
 
 #if defined(LANES_EIGHT)
-__attribute__((target("avx2"))) bool eight_lanes_match(const float (&x)[sample_count])
+template <typename V>
+inline __attribute__((always_inline)) bool wide_lanes_match(const float (&x)[sample_count])
 {
+    constexpr int width = static_cast<int>(sizeof(V) / sizeof(float));
     bool same = true;
-    for (int i = 0; i < sample_count; i += 8) {
-        float8 v;
+    for (int i = 0; i < sample_count; i += width) {
+        V v;
         std::memcpy(&v, &x[i], sizeof v);
-        const float8 th = tanh_lanes(v);
-        for (int k = 0; k < 8; ++k) same = same && same_bits(th[k], tanhf(v[k]));
+        const V th = tanh_lanes(v);
+        for (int k = 0; k < width; ++k) same = same && same_bits(th[k], tanhf(v[k]));
     }
     return same;
+}
+
+__attribute__((target("avx2"))) bool eight_lanes_match(const float (&x)[sample_count])
+{
+    return wide_lanes_match<float8>(x);
+}
+
+__attribute__((target(LANES_SIXTEEN_TARGET))) bool sixteen_lanes_match(const float (&x)[sample_count])
+{
+    return wide_lanes_match<float16>(x);
 }
 #endif
 
@@ -60,12 +72,25 @@ available probe()
     if (!four_lanes_match(x)) return scalar_calls;
 #if defined(LANES_EIGHT)
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2") && eight_lanes_match(x)) return eight_lanes;
+    if (!__builtin_cpu_supports("avx2") || !eight_lanes_match(x)) return four_lanes;
+    if (has_sixteen_lanes() && sixteen_lanes_match(x)) return sixteen_lanes;
+    return eight_lanes;
 #endif
     return four_lanes;
 }
 
 }  // namespace
+
+bool has_sixteen_lanes()
+{
+#if defined(LANES_EIGHT)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw");
+#else
+    return false;
+#endif
+}
 
 available available_lanes()
 {

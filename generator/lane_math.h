@@ -1,7 +1,7 @@
 #pragma once
 
 // tanf and tanhf for four values at once (tanhf also for eight, where the
-// processor has AVX2), each lane giving exactly the bits that the C
+// processor has AVX2, and sixteen, where it has AVX-512), each lane giving exactly the bits that the C
 // library's scalar function gives (glibc 2.36's, which these follow
 // operation by operation: the same constants, the same grouping, the same
 // branches taken as lane masks). Four lanes cost less than two scalar calls,
@@ -35,6 +35,10 @@ using uint4 = uint32_t __attribute__((vector_size(16)));
 using float8 = float __attribute__((vector_size(32)));
 using int8 = int32_t __attribute__((vector_size(32)));
 using uint8 = uint32_t __attribute__((vector_size(32)));
+// Sixteen lanes: only inside functions built for AVX-512, likewise.
+using float16 = float __attribute__((vector_size(64)));
+using int16 = int32_t __attribute__((vector_size(64)));
+using uint16 = uint32_t __attribute__((vector_size(64)));
 using float2 = float __attribute__((vector_size(8)));
 using int2 = int32_t __attribute__((vector_size(8)));
 using double2 = double __attribute__((vector_size(16)));
@@ -50,6 +54,11 @@ template <>
 struct lane_types<float8> {
     using ints = int8;
     using uints = uint8;
+};
+template <>
+struct lane_types<float16> {
+    using ints = int16;
+    using uints = uint16;
 };
 template <typename V>
 using ints_of = typename lane_types<V>::ints;
@@ -69,14 +78,19 @@ LANES_INLINE auto from_bits(I b)
 {
     if constexpr (sizeof(I) == 16)
         return (float4)b;
-    else
+    else if constexpr (sizeof(I) == 32)
         return (float8)b;
+    else
+        return (float16)b;
 }
 
 template <typename I>
 LANES_INLINE bool any(I mask)
 {
-    if constexpr (sizeof(I) == 32) {
+    if constexpr (sizeof(I) == 64) {
+        return any(__builtin_shufflevector(mask, mask, 0, 1, 2, 3, 4, 5, 6, 7) |
+                   __builtin_shufflevector(mask, mask, 8, 9, 10, 11, 12, 13, 14, 15));
+    } else if constexpr (sizeof(I) == 32) {
         return any(__builtin_shufflevector(mask, mask, 0, 1, 2, 3) | __builtin_shufflevector(mask, mask, 4, 5, 6, 7));
     } else {
 #if defined(__SSE__)
@@ -179,7 +193,7 @@ LANES_INLINE V expm1_for_tanh(V x)
 }  // namespace detail
 
 // tanhf lane by lane, for four lanes (tanh4) or, in functions built for
-// AVX2, eight.
+// AVX2, eight (for AVX-512, sixteen).
 template <typename V>
 LANES_INLINE V tanh_lanes(V x)
 {
@@ -316,7 +330,14 @@ enum available : int32_t {
     scalar_calls = 0,  // neither: call the library
     four_lanes = 1,    // tan4 and tanh4
     eight_lanes = 2,   // and tanh_lanes on float8, in functions built for AVX2
+    sixteen_lanes = 3, // and tanh_lanes on float16, in functions built for AVX-512
 };
+
+// What functions built for sixteen lanes may use.
+#define LANES_SIXTEEN_TARGET "avx2,avx512f,avx512vl,avx512dq,avx512bw"
+// Whether this processor has all of it.
+bool has_sixteen_lanes();
+
 available available_lanes();
 
 #undef LANES_INLINE

@@ -209,15 +209,16 @@ inline __attribute__((always_inline)) float channel_peak_sum(stereo x)
     return fabsf(x[0]) + fabsf(x[1]);
 }
 
-template <typename V>
-inline __attribute__((always_inline)) V channel_peak_sum(const voice_lanes::stereo_of<V>& x)
+template <typename T>
+inline __attribute__((always_inline)) auto channel_peak_sum(const T& x) -> decltype(x.left())
 {
-    return lanes::fabs_lanes(x.l) + lanes::fabs_lanes(x.r);
+    return lanes::fabs_lanes(x.left()) + lanes::fabs_lanes(x.right());
 }
 
-// One frame's links of the chain, for one voice (F float, T stereo) or for
-// several voices side by side (F a vector of their values, T both channels'
-// vectors): the one-voice passes and the voice groups run the same chain.
+// One frame's links of the chain, for one voice (F and C float, T stereo) or
+// for several voices side by side (F a vector of their values, T both
+// channels' values, C the coefficients' vectors: F, or F in both halves of
+// a packed T): the one-voice passes and the voice groups run the same chain.
 
 // The modulator turned by `step`, then the carrier's phase-step argument.
 template <typename F>
@@ -238,10 +239,10 @@ struct filter_sections_of {
 };
 
 // The carrier turned by `step`, then both filters: one frame's signal.
-template <typename T, typename F>
+template <typename T, typename F, typename C>
 inline __attribute__((always_inline)) T carry_and_filter(stages::quadrature_of<F>& car, F& impulse, F step, F amp,
-                                                          const stages::highpass_coefficients_of<F>& hp,
-                                                          const stages::lowpass_coefficients_of<F>& lp,
+                                                          const stages::highpass_coefficients_of<C>& hp,
+                                                          const stages::lowpass_coefficients_of<C>& lp,
                                                           filter_sections_of<T>& f)
 {
     stages::rotate(car, step, impulse);
@@ -258,8 +259,8 @@ inline __attribute__((always_inline)) T carry_and_filter(stages::quadrature_of<F
 
 // The equaliser's step and the level follower after it; returns the
 // unscaled equalised value.
-template <typename T, typename F>
-inline __attribute__((always_inline)) T equalise_and_follow(const stages::peaking_eq_coefficients_of<F>& c, T x,
+template <typename T, typename C, typename F>
+inline __attribute__((always_inline)) T equalise_and_follow(const stages::peaking_eq_coefficients_of<C>& c, T x,
                                                              T (&eq)[3], F& level, F attack_pole, F release_pole)
 {
     const T equalised = stages::peaking_eq_step(c, x, eq);
@@ -448,7 +449,7 @@ inline void saturate(const mydsp& g, int n, const frame_controls* frames, stereo
         return;
     }
 #if defined(LANES_EIGHT)
-    if (g.lane_math == lanes::eight_lanes && n >= 4) {
+    if (g.lane_math >= lanes::eight_lanes && n >= 4) {
         saturate_eight_lanes(n, frames, signal);
         return;
     }

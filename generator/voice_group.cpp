@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "lane_math.h"
 #include "passes.h"
@@ -21,6 +22,17 @@ using voice_lanes::set_lane;
 // Frames a group renders at a time: its per-frame values live on the stack.
 constexpr int group_chunk = 32;
 
+// The vectors of a group of W voices: V, a value of each voice; T, both
+// channels of each voice; C, the coefficients' vectors. Packed, T is one
+// vector of 2W lanes and C holds each voice's coefficient in both halves.
+template <int W, bool Packed>
+struct form {
+    static constexpr int width = W;
+    using V = floats<W>;
+    using T = std::conditional_t<Packed, voice_lanes::packed_stereo<V, floats<2 * W>>, voice_lanes::stereo_of<V>>;
+    using C = std::conditional_t<Packed, floats<2 * W>, V>;
+};
+
 // What one frame's recurrences take from the per-voice passes, a lane each:
 // what moves with the envelope, and the coefficients.
 template <int W>
@@ -33,26 +45,28 @@ struct control_lanes {
     V hardness;
 };
 
-template <int W>
+template <typename C>
 struct coefficient_lanes {
-    using V = floats<W>;
-    stages::highpass_coefficients_of<V> highpass;
-    stages::lowpass_coefficients_of<V> lowpass;
-    stages::peaking_eq_coefficients_of<V> equaliser;
+    stages::highpass_coefficients_of<C> highpass;
+    stages::lowpass_coefficients_of<C> lowpass;
+    stages::peaking_eq_coefficients_of<C> equaliser;
 };
 
 // A chunk's per-frame lanes. Where every voice's values stay the same
 // through the chunk (the passes' `steady`), only frame 0's are filled and
 // read for every frame.
-template <int W>
+template <typename Form>
 struct chunk_lanes {
-    control_lanes<W> controls[group_chunk];
-    coefficient_lanes<W> coefficients[group_chunk];
+    control_lanes<Form::width> controls[group_chunk];
+    coefficient_lanes<typename Form::C> coefficients[group_chunk];
     bool controls_vary;
     bool coefficients_vary;
 
-    const control_lanes<W>& controls_at(int i) const { return controls[controls_vary ? i : 0]; }
-    const coefficient_lanes<W>& coefficients_at(int i) const { return coefficients[coefficients_vary ? i : 0]; }
+    const control_lanes<Form::width>& controls_at(int i) const { return controls[controls_vary ? i : 0]; }
+    const coefficient_lanes<typename Form::C>& coefficients_at(int i) const
+    {
+        return coefficients[coefficients_vary ? i : 0];
+    }
 };
 
 // Lane k of frame 0 copied into frames 1 ... n - 1.
@@ -77,13 +91,13 @@ GROUP_INLINE floats<W> gather(mydsp* const* voices, int size, Get get)
     return v;
 }
 
-template <int W>
-GROUP_INLINE voice_lanes::stereo_of<floats<W>> gather_channels(mydsp* const* voices, int size,
-                                                                float (mydsp::*left)[2], float (mydsp::*right)[2],
-                                                                int frame)
+template <typename Form, size_t N>
+GROUP_INLINE typename Form::T gather_channels(mydsp* const* voices, int size, float (mydsp::*left)[N],
+                                              float (mydsp::*right)[N], int frame)
 {
-    return {gather<W>(voices, size, [&](const mydsp& g) { return (g.*left)[frame]; }),
-            gather<W>(voices, size, [&](const mydsp& g) { return (g.*right)[frame]; })};
+    constexpr int W = Form::width;
+    return typename Form::T{gather<W>(voices, size, [&](const mydsp& g) { return (g.*left)[frame]; }),
+                            gather<W>(voices, size, [&](const mydsp& g) { return (g.*right)[frame]; })};
 }
 
 // tanf, tanhf lane by lane: by the replicas where they follow the library,
@@ -117,41 +131,43 @@ GROUP_INLINE V hyperbolic_tangents(V x, bool lane_math)
 // One voice's per-frame values of a chunk into lane k: its control pass and
 // coefficient batches, with its own caches, as passes::render runs them.
 // Frames past the first only where they may differ from it.
-template <int W>
+template <typename Form>
 GROUP_INLINE passes::steady prepare_voice(mydsp& g, int k, int n, passes::tone_pass& tone,
-                                          passes::equaliser_compressor_pass& equaliser, chunk_lanes<W>& lanes)
+                                          passes::equaliser_compressor_pass& equaliser, chunk_lanes<Form>& lanes)
 {
+    constexpr int W = Form::width;
     passes::frame_controls frames[group_chunk];
     const passes::steady steady_controls = passes::control_pass(g).run(g, n, frames);
     tone.prepare(g, n, steady_controls, frames);
     equaliser.prepare(g, n, steady_controls, frames);
     for (int i = 0; i < (steady_controls.everything ? 1 : n); ++i) {
         control_lanes<W>& f = lanes.controls[i];
-        set_lane(f.modulator_step, k, tone.modulator_step(i));
-        set_lane(f.index, k, frames[i].smoothed[passes::slot_index]);
-        set_lane(f.sweep, k, frames[i].sweep);
-        set_lane(f.amp, k, frames[i].amp);
-        set_lane(f.hardness, k, frames[i].smoothed[passes::slot_hardness]);
+        set_lane<W>(f.modulator_step, k, tone.modulator_step(i));
+        set_lane<W>(f.index, k, frames[i].smoothed[passes::slot_index]);
+        set_lane<W>(f.sweep, k, frames[i].sweep);
+        set_lane<W>(f.amp, k, frames[i].amp);
+        set_lane<W>(f.hardness, k, frames[i].smoothed[passes::slot_hardness]);
     }
     for (int i = 0; i < (steady_controls.corners ? 1 : n); ++i) {
-        coefficient_lanes<W>& f = lanes.coefficients[i];
-        set_lane(f.highpass, k, tone.highpass(i));
-        set_lane(f.lowpass, k, tone.lowpass(i));
-        set_lane(f.equaliser, k, equaliser.equaliser(i));
+        coefficient_lanes<typename Form::C>& f = lanes.coefficients[i];
+        set_lane<W>(f.highpass, k, tone.highpass(i));
+        set_lane<W>(f.lowpass, k, tone.lowpass(i));
+        set_lane<W>(f.equaliser, k, equaliser.equaliser(i));
     }
     return steady_controls;
 }
 
 // Every voice's values of the chunk, the lanes past the last voice
 // repeating it.
-template <int W>
+template <typename Form>
 GROUP_INLINE void prepare_lanes(mydsp* const* voices, int size, int n, passes::tone_pass& tone,
-                                passes::equaliser_compressor_pass& equaliser, chunk_lanes<W>& lanes)
+                                passes::equaliser_compressor_pass& equaliser, chunk_lanes<Form>& lanes)
 {
+    constexpr int W = Form::width;
     passes::steady steady[W];
     lanes.controls_vary = lanes.coefficients_vary = false;
     for (int k = 0; k < size; ++k) {
-        steady[k] = prepare_voice<W>(*voices[k], k, n, tone, equaliser, lanes);
+        steady[k] = prepare_voice<Form>(*voices[k], k, n, tone, equaliser, lanes);
         lanes.controls_vary = lanes.controls_vary || !steady[k].everything;
         lanes.coefficients_vary = lanes.coefficients_vary || !steady[k].corners;
     }
@@ -162,39 +178,36 @@ GROUP_INLINE void prepare_lanes(mydsp* const* voices, int size, int n, passes::t
     for (int i = 0; i < (lanes.controls_vary ? n : 1); ++i)
         voice_lanes::repeat_lane<control_lanes<W>, W>(lanes.controls[i], size - 1);
     for (int i = 0; i < (lanes.coefficients_vary ? n : 1); ++i)
-        voice_lanes::repeat_lane<coefficient_lanes<W>, W>(lanes.coefficients[i], size - 1);
+        voice_lanes::repeat_lane<coefficient_lanes<typename Form::C>, W>(lanes.coefficients[i], size - 1);
 }
 
-// Both channels' saturation, lane by lane; in one eight-lane vector where
-// four lanes a channel fit it (Wide: in a function built for AVX2).
-template <bool Wide, typename V, typename T>
-GROUP_INLINE T saturate(V drive, T x, bool lane_math)
+// Both channels' saturation, lane by lane.
+template <typename V>
+GROUP_INLINE voice_lanes::stereo_of<V> saturate(V drive, voice_lanes::stereo_of<V> x, bool lane_math)
 {
-#if defined(LANES_EIGHT)
-    if constexpr (Wide && sizeof(V) == 16) {
-        if (lane_math) {
-            const lanes::float8 both = lanes::tanh_lanes(
-                lanes::float8(__builtin_shufflevector(drive * x.l, drive * x.r, 0, 1, 2, 3, 4, 5, 6, 7)));
-            return T{__builtin_shufflevector(both, both, 0, 1, 2, 3), __builtin_shufflevector(both, both, 4, 5, 6, 7)};
-        }
-    }
-#endif
-    return T{hyperbolic_tangents(drive * x.l, lane_math), hyperbolic_tangents(drive * x.r, lane_math)};
+    return {hyperbolic_tangents(drive * x.l, lane_math), hyperbolic_tangents(drive * x.r, lane_math)};
+}
+
+template <typename V, typename P>
+GROUP_INLINE voice_lanes::packed_stereo<V, P> saturate(V drive, voice_lanes::packed_stereo<V, P> x, bool lane_math)
+{
+    return voice_lanes::packed_stereo<V, P>(hyperbolic_tangents((drive * x).v, lane_math));
 }
 
 // n frames of the group's chain from frame `done` on.
-template <int W, bool Wide>
+template <typename Form>
 GROUP_INLINE void render_chunk(mydsp* const* voices, int size, int n, int done, float* const* left,
                                float* const* right, passes::tone_pass& tone,
                                passes::equaliser_compressor_pass& equaliser)
 {
-    using V = floats<W>;
-    using T = voice_lanes::stereo_of<V>;
+    constexpr int W = Form::width;
+    using V = typename Form::V;
+    using T = typename Form::T;
     const mydsp& first = *voices[0];
     const bool lane_math = first.lane_math != lanes::scalar_calls;
 
-    chunk_lanes<W> lanes;
-    prepare_lanes<W>(voices, size, n, tone, equaliser, lanes);
+    chunk_lanes<Form> lanes;
+    prepare_lanes<Form>(voices, size, n, tone, equaliser, lanes);
 
     const auto load = [&](auto member) { return gather<W>(voices, size, [&](const mydsp& g) { return (g.*member)[1]; }); };
     stages::quadrature_of<V> mod{load(&mydsp::mod_cos), load(&mydsp::mod_sin)};
@@ -203,14 +216,12 @@ GROUP_INLINE void render_chunk(mydsp* const* voices, int size, int n, int done, 
     V car_impulse = mod_impulse;
     passes::filter_sections_of<T> sections{};
 #define MYDSP_LOAD_SECTION(name)                                                                  \
-    sections.name[1] = gather_channels<W>(voices, size, &mydsp::name##_l, &mydsp::name##_r, 1); \
+    sections.name[1] = gather_channels<Form>(voices, size, &mydsp::name##_l, &mydsp::name##_r, 1); \
     sections.name[0] = sections.name[1];
     MYDSP_FILTER_SECTIONS(MYDSP_LOAD_SECTION)
 #undef MYDSP_LOAD_SECTION
     T eq[3];
-    for (int h = 1; h < 3; ++h)
-        eq[h] = T{gather<W>(voices, size, [h](const mydsp& g) { return g.eq_l[h]; }),
-                  gather<W>(voices, size, [h](const mydsp& g) { return g.eq_r[h]; })};
+    for (int h = 1; h < 3; ++h) eq[h] = gather_channels<Form>(voices, size, &mydsp::eq_l, &mydsp::eq_r, h);
     eq[0] = eq[1];
     V level = load(&mydsp::level_env);
     const V attack_pole = lanes::splat<V>(first.attack_pole), release_pole = lanes::splat<V>(first.release_pole);
@@ -226,11 +237,11 @@ GROUP_INLINE void render_chunk(mydsp* const* voices, int size, int n, int done, 
     for (int i = 0; i < n; ++i) steps[i] = tangents(steps[i], lane_math);
     T signal[group_chunk];
     for (int i = 0; i < n; ++i) {
-        const coefficient_lanes<W>& c = lanes.coefficients_at(i);
+        const auto& c = lanes.coefficients_at(i);
         signal[i] = passes::carry_and_filter(car, car_impulse, steps[i], lanes.controls_at(i).amp, c.highpass,
                                              c.lowpass, sections);
     }
-    for (int i = 0; i < n; ++i) signal[i] = saturate<Wide>(lanes.controls_at(i).hardness, signal[i], lane_math);
+    for (int i = 0; i < n; ++i) signal[i] = saturate(lanes.controls_at(i).hardness, signal[i], lane_math);
     T* const equalised = signal;  // in place
     V levels[group_chunk];
     for (int i = 0; i < n; ++i) {
@@ -254,7 +265,7 @@ GROUP_INLINE void render_chunk(mydsp* const* voices, int size, int n, int done, 
     for (int k = 0; k < size; ++k) {
         mydsp& g = *voices[k];
         for (int i = 0; i < n; ++i) {
-            const stereo out = passes::compressed(stereo{equalised[i].l[k], equalised[i].r[k]},
+            const stereo out = passes::compressed(stereo{equalised[i].left()[k], equalised[i].right()[k]},
                                                   g.caches.compressor_gain.get(gain_from_db, gains_db[i][k]),
                                                   lanes.coefficients_at(i).equaliser.ia0[k]);
             left[k][done + i] = out[0];
@@ -267,46 +278,61 @@ GROUP_INLINE void render_chunk(mydsp* const* voices, int size, int n, int done, 
         block::settle(g.car_sin, car.s[k]);
 #define MYDSP_STORE_SECTION(name)                    \
     for (int h = 0; h < 2; ++h) {                    \
-        g.name##_l[h] = sections.name[h].l[k];       \
-        g.name##_r[h] = sections.name[h].r[k];       \
+        g.name##_l[h] = sections.name[h].left()[k];  \
+        g.name##_r[h] = sections.name[h].right()[k]; \
     }
         MYDSP_FILTER_SECTIONS(MYDSP_STORE_SECTION)
 #undef MYDSP_STORE_SECTION
         for (int h = 0; h < 3; ++h) {
-            g.eq_l[h] = eq[h].l[k];
-            g.eq_r[h] = eq[h].r[k];
+            g.eq_l[h] = eq[h].left()[k];
+            g.eq_r[h] = eq[h].right()[k];
         }
         block::settle(g.level_env, level[k]);
         block::settle(g.gr_db, gain_db[k]);
     }
 }
 
-template <int W, bool Wide>
+template <typename Form>
 GROUP_INLINE void render_lanes(mydsp* const* voices, int size, int count, float* const* left, float* const* right)
 {
     passes::tone_pass tone;
     passes::equaliser_compressor_pass equaliser;
     for (int done = 0; done < count; done += group_chunk)
-        render_chunk<W, Wide>(voices, size, std::min(group_chunk, count - done), done, left, right, tone,
-                              equaliser);
+        render_chunk<Form>(voices, size, std::min(group_chunk, count - done), done, left, right, tone, equaliser);
 }
 
 void render_four(mydsp* const* voices, int size, int count, float* const* left, float* const* right)
 {
-    render_lanes<4, false>(voices, size, count, left, right);
+    render_lanes<form<4, false>>(voices, size, count, left, right);
 }
 
 #if defined(LANES_EIGHT)
-__attribute__((target("avx2"))) void render_four_wide(mydsp* const* voices, int size, int count, float* const* left,
-                                                       float* const* right)
+// Both channels of four voices in one vector of eight.
+__attribute__((target("avx2"))) void render_four_packed(mydsp* const* voices, int size, int count,
+                                                         float* const* left, float* const* right)
 {
-    render_lanes<4, true>(voices, size, count, left, right);
+    render_lanes<form<4, true>>(voices, size, count, left, right);
 }
 
 __attribute__((target("avx2"))) void render_eight(mydsp* const* voices, int size, int count, float* const* left,
                                                    float* const* right)
 {
-    render_lanes<8, true>(voices, size, count, left, right);
+    render_lanes<form<8, false>>(voices, size, count, left, right);
+}
+
+// With AVX-512's thirty-two registers; both channels of eight voices in one
+// vector of sixteen.
+__attribute__((target(LANES_SIXTEEN_TARGET))) void render_four_packed_sixteen(mydsp* const* voices, int size,
+                                                                               int count, float* const* left,
+                                                                               float* const* right)
+{
+    render_lanes<form<4, true>>(voices, size, count, left, right);
+}
+
+__attribute__((target(LANES_SIXTEEN_TARGET))) void render_eight_packed(mydsp* const* voices, int size, int count,
+                                                                        float* const* left, float* const* right)
+{
+    render_lanes<form<8, true>>(voices, size, count, left, right);
 }
 #endif
 
@@ -317,7 +343,7 @@ __attribute__((target("avx2"))) void render_eight(mydsp* const* voices, int size
 int width(const mydsp& g)
 {
 #if defined(LANES_EIGHT)
-    if (g.lane_math == lanes::eight_lanes) return 8;
+    if (g.lane_math >= lanes::eight_lanes) return 8;
 #endif
     static_cast<void>(g);
     return 4;
@@ -331,12 +357,20 @@ void render(mydsp* const* voices, int size, int count, float* const* left, float
         return;
     }
 #if defined(LANES_EIGHT)
-    if (voices[0]->lane_math == lanes::eight_lanes) {
+    switch (voices[0]->lane_math) {
+    case lanes::sixteen_lanes:
+        if (size > 4)
+            render_eight_packed(voices, size, count, left, right);
+        else
+            render_four_packed_sixteen(voices, size, count, left, right);
+        return;
+    case lanes::eight_lanes:
         if (size > 4)
             render_eight(voices, size, count, left, right);
         else
-            render_four_wide(voices, size, count, left, right);
+            render_four_packed(voices, size, count, left, right);
         return;
+    default: break;
     }
 #endif
     render_four(voices, size, count, left, right);

@@ -1,7 +1,9 @@
 #pragma once
 
 // Several voices' values side by side, one voice a lane: a vector of W
-// floats for a value of each voice, and a pair of them for both channels.
+// floats for a value of each voice, and for both channels either a pair of
+// them or one vector of 2W lanes (left in the low half, right in the high),
+// whose channel steps take one instruction where the pair takes two.
 // Every operator applies the one-voice operation lane by lane, so each lane
 // gets exactly the bits the voice's own arithmetic would give. Always
 // inlined: no vector crosses a call (eight lanes live only in functions built
@@ -23,17 +25,114 @@ template <>
 struct vector_of<8> {
     using type = lanes::float8;
 };
+template <>
+struct vector_of<16> {
+    using type = lanes::float16;
+};
 template <int W>
 using floats = typename vector_of<W>::type;
+
+#define VOICE_LANES_INLINE inline __attribute__((always_inline))
+
+template <typename V>
+constexpr int width_of = static_cast<int>(sizeof(V) / sizeof(float));
 
 // Both channels of each voice: left and right lanes.
 template <typename V>
 struct stereo_of {
     V l;
     V r;
+
+    VOICE_LANES_INLINE V left() const { return l; }
+    VOICE_LANES_INLINE V right() const { return r; }
 };
 
-#define VOICE_LANES_INLINE inline __attribute__((always_inline))
+// The two halves of a vector of 2W lanes, and the vector of two halves.
+VOICE_LANES_INLINE lanes::float8 joined(lanes::float4 low, lanes::float4 high)
+{
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+VOICE_LANES_INLINE lanes::float16 joined(lanes::float8 low, lanes::float8 high)
+{
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+
+VOICE_LANES_INLINE lanes::float4 low_half(lanes::float8 x)
+{
+    return __builtin_shufflevector(x, x, 0, 1, 2, 3);
+}
+
+VOICE_LANES_INLINE lanes::float4 high_half(lanes::float8 x)
+{
+    return __builtin_shufflevector(x, x, 4, 5, 6, 7);
+}
+
+VOICE_LANES_INLINE lanes::float8 low_half(lanes::float16 x)
+{
+    return __builtin_shufflevector(x, x, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+VOICE_LANES_INLINE lanes::float8 high_half(lanes::float16 x)
+{
+    return __builtin_shufflevector(x, x, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+
+// Both channels of each voice in one vector P of twice V's lanes.
+template <typename V, typename P>
+struct packed_stereo {
+    static_assert(sizeof(P) == 2 * sizeof(V));
+    P v;
+
+    packed_stereo() = default;
+    VOICE_LANES_INLINE explicit packed_stereo(P both) : v(both) {}
+    VOICE_LANES_INLINE packed_stereo(V left, V right) : v(joined(left, right)) {}
+    VOICE_LANES_INLINE V left() const { return low_half(v); }
+    VOICE_LANES_INLINE V right() const { return high_half(v); }
+};
+
+// A value for both channels of a packed pair: a float in every lane, a
+// value of each voice (V) in both halves, a packed value as it is.
+template <typename V, typename P, typename S>
+VOICE_LANES_INLINE P for_both_channels(S x)
+{
+    if constexpr (sizeof(S) == sizeof(float))
+        return lanes::splat<P>(x);
+    else if constexpr (sizeof(S) == sizeof(V))
+        return joined(x, x);
+    else
+        return x;
+}
+
+template <typename V, typename P>
+VOICE_LANES_INLINE packed_stereo<V, P> operator+(packed_stereo<V, P> a, packed_stereo<V, P> b)
+{
+    return packed_stereo<V, P>(a.v + b.v);
+}
+
+template <typename V, typename P>
+VOICE_LANES_INLINE packed_stereo<V, P> operator-(packed_stereo<V, P> a, packed_stereo<V, P> b)
+{
+    return packed_stereo<V, P>(a.v - b.v);
+}
+
+template <typename V, typename P>
+VOICE_LANES_INLINE packed_stereo<V, P> operator-(packed_stereo<V, P> a)
+{
+    return packed_stereo<V, P>(-a.v);
+}
+
+template <typename V, typename P, typename S>
+VOICE_LANES_INLINE packed_stereo<V, P> operator*(packed_stereo<V, P> a, S b)
+{
+    return packed_stereo<V, P>(a.v * for_both_channels<V, P>(b));
+}
+
+template <typename V, typename P, typename S>
+VOICE_LANES_INLINE packed_stereo<V, P> operator*(S a, packed_stereo<V, P> b)
+{
+    return packed_stereo<V, P>(for_both_channels<V, P>(a) * b.v);
+}
 
 template <typename V>
 VOICE_LANES_INLINE stereo_of<V> operator+(stereo_of<V> a, stereo_of<V> b)
@@ -67,22 +166,24 @@ VOICE_LANES_INLINE stereo_of<V> operator*(S a, stereo_of<V> b)
     return {a * b.l, a * b.r};
 }
 
-// The lanes of a struct of float fields (one voice's coefficients) and of
-// the same struct of V fields (the group's): field by field.
-template <typename Lanes, typename One>
+// Lane `lane` of a struct of float fields (one voice's coefficients) in the
+// same struct of vector fields (the group's), field by field: in each group
+// of W lanes of the field (both halves of a packed field).
+template <int W, typename Lanes, typename One>
 VOICE_LANES_INLINE void set_lane(Lanes& lanes, int lane, const One& one)
 {
     constexpr int fields = static_cast<int>(sizeof(One) / sizeof(float));
-    constexpr int width = static_cast<int>(sizeof(Lanes) / sizeof(One));
-    static_assert(sizeof(Lanes) == fields * width * sizeof(float));
+    constexpr int copies = static_cast<int>(sizeof(Lanes) / (sizeof(One) * W));
+    static_assert(sizeof(Lanes) == fields * copies * W * sizeof(float));
     char* const out = reinterpret_cast<char*>(&lanes);
     const char* const in = reinterpret_cast<const char*>(&one);
     for (int f = 0; f < fields; ++f)
-        std::memcpy(out + (f * width + lane) * sizeof(float), in + f * sizeof(float), sizeof(float));
+        for (int c = 0; c < copies; ++c)
+            std::memcpy(out + ((f * copies + c) * W + lane) * sizeof(float), in + f * sizeof(float), sizeof(float));
 }
 
-// Lane `from` copied into lanes from + 1 ... W - 1 of every field: lanes no
-// voice fills compute what a filled one does.
+// Lane `from` copied into lanes from + 1 ... W - 1 of every group of W
+// lanes: lanes no voice fills compute what a filled one does.
 template <typename Lanes, int Width>
 VOICE_LANES_INLINE void repeat_lane(Lanes& lanes, int from)
 {

@@ -109,7 +109,7 @@ TEST(LaneMathProbe, AcceptsTheLibraryTheLanesFollow)
     lanes::available expected = lanes::four_lanes;
 #if defined(LANES_EIGHT)
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) expected = lanes::eight_lanes;
+    if (__builtin_cpu_supports("avx2")) expected = lanes::has_sixteen_lanes() ? lanes::sixteen_lanes : lanes::eight_lanes;
 #endif
     EXPECT_EQ(lanes::available_lanes(), expected);
 #else

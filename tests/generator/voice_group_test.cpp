@@ -129,6 +129,7 @@ std::vector<int> lane_forms()
     std::vector<int> forms = {lanes::scalar_calls};
     if (lanes::available_lanes() >= lanes::four_lanes) forms.push_back(lanes::four_lanes);
     if (lanes::available_lanes() >= lanes::eight_lanes) forms.push_back(lanes::eight_lanes);
+    if (lanes::available_lanes() >= lanes::sixteen_lanes) forms.push_back(lanes::sixteen_lanes);
     return forms;
 }
 
