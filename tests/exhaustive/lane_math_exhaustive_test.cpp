@@ -1,6 +1,6 @@
 // Every one of the 2^32 floats through the lane replicas of tan and tanh,
-// four lanes and (where the processor has AVX2) eight, each against
-// the C library's scalar functions, in the default mode and with
+// four lanes and (where the processor has AVX2) eight and (AVX-512) sixteen,
+// each against the C library's scalar functions, in the default mode and with
 // flush-to-zero and denormals-are-zero: the lanes are used only where they
 // give the library's bits, and a change of one constant shows here. Minutes
 // of work on every core; run by the reliability checks.
@@ -82,24 +82,44 @@ void tanh4_slice(uint64_t start, Outcome* outcomes)
 }
 
 #if defined(LANES_EIGHT)
-// Four lanes into outcomes[0] and eight into outcomes[1], against one
-// library call a float.
-__attribute__((target("avx2"))) void tanh4_and_8_slice(uint64_t start, Outcome* outcomes)
+// Sixteen floats at `x` through sixteen lanes, out of line: no vector
+// crosses the call.
+__attribute__((target(LANES_SIXTEEN_TARGET), noinline)) void tanh16(const float* x, float* out)
 {
-    for (uint64_t b = start; b < start + slice; b += 8) {
-        lanes::float8 x;
-        for (int k = 0; k < 8; ++k) {
+    lanes::float16 v;
+    std::memcpy(&v, x, sizeof v);
+    const lanes::float16 t = lanes::tanh_lanes(v);
+    std::memcpy(out, &t, sizeof t);
+}
+
+// Four lanes into outcomes[0], eight into outcomes[1] and, where the
+// processor has AVX-512, sixteen into outcomes[2], against one library call
+// a float.
+__attribute__((target("avx2"))) void tanh_wide_slice(uint64_t start, Outcome* outcomes)
+{
+    static const bool sixteen = lanes::has_sixteen_lanes();
+    for (uint64_t b = start; b < start + slice; b += 16) {
+        float x[16];
+        for (int k = 0; k < 16; ++k) {
             const uint32_t bits = static_cast<uint32_t>(b + static_cast<uint64_t>(k));
             std::memcpy(&x[k], &bits, sizeof bits);
         }
-        const lanes::float8 eight = lanes::tanh_lanes(x);
-        const float4 four[2] = {lanes::tanh4(float4{x[0], x[1], x[2], x[3]}),
-                                lanes::tanh4(float4{x[4], x[5], x[6], x[7]})};
-        for (int k = 0; k < 8; ++k) {
+        float got[3][16];
+        for (int k = 0; k < 16; k += 4) {
+            const float4 four = lanes::tanh4(float4{x[k], x[k + 1], x[k + 2], x[k + 3]});
+            std::memcpy(&got[0][k], &four, sizeof four);
+        }
+        for (int k = 0; k < 16; k += 8) {
+            lanes::float8 v;
+            std::memcpy(&v, &x[k], sizeof v);
+            const lanes::float8 eight = lanes::tanh_lanes(v);
+            std::memcpy(&got[1][k], &eight, sizeof eight);
+        }
+        if (sixteen) tanh16(x, got[2]);
+        for (int k = 0; k < 16; ++k) {
             const float want = tanhf(x[k]);
-            const float got[2] = {four[k / 4][k % 4], eight[k]};
-            for (int w = 0; w < 2; ++w)
-                if (std::memcmp(&want, &got[w], sizeof want) != 0) {
+            for (int w = 0; w < (sixteen ? 3 : 2); ++w)
+                if (std::memcmp(&want, &got[w][k], sizeof want) != 0) {
                     const uint32_t bits = static_cast<uint32_t>(b + static_cast<uint64_t>(k));
                     Outcome& o = outcomes[w];
                     if (o.mismatches++ == 0 || bits < o.first) o.first = bits;
@@ -110,9 +130,9 @@ __attribute__((target("avx2"))) void tanh4_and_8_slice(uint64_t start, Outcome* 
 #endif
 
 // Slices of the bit patterns, taken by the threads in turn; `check` adds
-// to up to two outcomes.
+// to up to three outcomes.
 struct Outcomes {
-    Outcome of[2];
+    Outcome of[3];
 };
 
 Outcomes check_every_float(bool flush, void (*check)(uint64_t, Outcome*))
@@ -130,7 +150,7 @@ Outcomes check_every_float(bool flush, void (*check)(uint64_t, Outcome*))
     for (std::thread& w : workers) w.join();
     Outcomes all;
     for (const Outcomes& thread_outcomes : outcomes)
-        for (int w = 0; w < 2; ++w) {
+        for (int w = 0; w < 3; ++w) {
             const Outcome& o = thread_outcomes.of[w];
             Outcome& a = all.of[w];
             if (o.mismatches > 0 && (a.mismatches == 0 || o.first < a.first)) a.first = o.first;
@@ -155,15 +175,20 @@ TEST_P(EveryFloat, Tan)
     expect_none(check_every_float(flush, flush ? tan4_slice_below_library : tan4_slice).of[0], "four lanes");
 }
 
-// Four lanes, and eight where the processor has AVX2, in one sweep.
+// Four lanes, eight where the processor has AVX2 and sixteen where it has
+// AVX-512, in one sweep.
 TEST_P(EveryFloat, Tanh)
 {
 #if defined(LANES_EIGHT)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) {
-        const Outcomes outcomes = check_every_float(GetParam(), tanh4_and_8_slice);
+        const Outcomes outcomes = check_every_float(GetParam(), tanh_wide_slice);
         expect_none(outcomes.of[0], "four lanes");
         expect_none(outcomes.of[1], "eight lanes");
+        if (lanes::has_sixteen_lanes())
+            expect_none(outcomes.of[2], "sixteen lanes");
+        else
+            std::printf("no AVX-512 on this processor: four and eight lanes only\n");
         return;
     }
     std::printf("no AVX2 on this processor: four lanes only\n");
