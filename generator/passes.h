@@ -271,8 +271,8 @@ inline __attribute__((always_inline)) T equalise_and_follow(const stages::peakin
 }
 
 // The output: the equalised value scaled by the compressor gain and ia0.
-template <typename T, typename F>
-inline __attribute__((always_inline)) T compressed(T equalised, F gain, F ia0)
+template <typename T, typename F, typename C>
+inline __attribute__((always_inline)) T compressed(T equalised, F gain, C ia0)
 {
     return (equalised * gain) * ia0;
 }

@@ -194,6 +194,67 @@ GROUP_INLINE voice_lanes::packed_stereo<V, P> saturate(V drive, voice_lanes::pac
     return voice_lanes::packed_stereo<V, P>(hyperbolic_tangents((drive * x).v, lane_math));
 }
 
+// The follower levels in dB over the threshold, lane by lane: the
+// logarithm only in the lanes of the group's voices that are not quiet.
+template <typename V>
+GROUP_INLINE V over_threshold_db(V level, int size)
+{
+    const auto quiet = (level >= 0.0f) & (level < stages::quiet_level);
+    V over = lanes::splat<V>(0.0f);
+    if (lanes::any(~quiet))
+        for (int k = 0; k < size; ++k)
+            if (!quiet[k]) over[k] = stages::over_threshold_db(level[k]);
+    return over;
+}
+
+// The voices' compressor_gain caches in lanes: a gain is recomputed in the
+// lanes whose gain change differs in its bits from the last, as each
+// voice's cache does, and the caches are left as theirs would be.
+template <int W>
+class compressor_gains {
+public:
+    using V = floats<W>;
+    using I = lanes::ints_of<V>;
+
+    GROUP_INLINE compressor_gains(mydsp* const* voices, int size) : size_(size)
+    {
+        for (int k = 0; k < W; ++k) {
+            const block::reused<float, 1>& cache = voices[std::min(k, size - 1)]->caches.compressor_gain;
+            key_[k] = static_cast<int32_t>(cache.key[0]);
+            gain_[k] = cache.result;
+            stale_[k] = cache.valid ? 0 : -1;
+        }
+    }
+
+    GROUP_INLINE V of(V gain_db)
+    {
+        const I now = lanes::bits(gain_db);
+        const I changed = (now != key_) | stale_;
+        if (lanes::any(changed))
+            for (int k = 0; k < size_; ++k)
+                if (changed[k]) gain_[k] = stages::gain_from_db(gain_db[k]);
+        key_ = now;
+        stale_ = I{};
+        return gain_;
+    }
+
+    GROUP_INLINE void store(mydsp* const* voices, int size) const
+    {
+        for (int k = 0; k < size; ++k) {
+            block::reused<float, 1>& cache = voices[k]->caches.compressor_gain;
+            cache.key[0] = static_cast<uint32_t>(key_[k]);
+            cache.result = gain_[k];
+            cache.valid = true;
+        }
+    }
+
+private:
+    const int size_;
+    I key_;
+    V gain_;
+    I stale_;  // all ones in a lane whose cache holds nothing
+};
+
 // n frames of the group's chain from frame `done` on.
 template <typename Form>
 GROUP_INLINE void render_chunk(mydsp* const* voices, int size, int n, int done, float* const* left,
@@ -251,25 +312,21 @@ GROUP_INLINE void render_chunk(mydsp* const* voices, int size, int n, int done, 
         levels[i] = level;
     }
 
-    // The compressor: the logarithms and the gains' powers voice by voice,
-    // the knee's recurrence in lanes.
+    // The compressor: the knee's recurrence in lanes, the logarithms and
+    // the gains' powers lane by lane where they are needed.
     V gain_db = load(&mydsp::gr_db);
-    V gains_db[group_chunk];
+    T out[group_chunk];
+    compressor_gains<W> gains(voices, size);
     for (int i = 0; i < n; ++i) {
-        V over_db = lanes::splat<V>(0.0f);
-        for (int k = 0; k < size; ++k) over_db[k] = stages::over_threshold_db(levels[i][k]);
-        gain_db = stages::knee_step(over_db, gain_db, first.knee_pole, first.knee_weight);
-        gains_db[i] = gain_db;
+        gain_db = stages::knee_step(over_threshold_db(levels[i], size), gain_db, first.knee_pole, first.knee_weight);
+        out[i] = passes::compressed(equalised[i], gains.of(gain_db), lanes.coefficients_at(i).equaliser.ia0);
     }
-    const auto gain_from_db = [](float db) { return stages::gain_from_db(db); };
+    gains.store(voices, size);
     for (int k = 0; k < size; ++k) {
         mydsp& g = *voices[k];
         for (int i = 0; i < n; ++i) {
-            const stereo out = passes::compressed(stereo{equalised[i].left()[k], equalised[i].right()[k]},
-                                                  g.caches.compressor_gain.get(gain_from_db, gains_db[i][k]),
-                                                  lanes.coefficients_at(i).equaliser.ia0[k]);
-            left[k][done + i] = out[0];
-            right[k][done + i] = out[1];
+            left[k][done + i] = out[i].left()[k];
+            right[k][done + i] = out[i].right()[k];
         }
         block::settle(g.started, 1);
         block::settle(g.mod_cos, mod.c[k]);
