@@ -40,28 +40,27 @@ bool four_lanes_match(const float (&x)[sample_count])
 }
 
 #if defined(LANES_EIGHT)
-template <typename V>
-inline __attribute__((always_inline)) bool wide_lanes_match(const float (&x)[sample_count])
+inline __attribute__((always_inline)) bool eight_lanes_match_here(const float (&x)[sample_count])
 {
-    constexpr int width = static_cast<int>(sizeof(V) / sizeof(float));
     bool same = true;
-    for (int i = 0; i < sample_count; i += width) {
-        V v;
+    for (int i = 0; i < sample_count; i += 8) {
+        float8 v;
         std::memcpy(&v, &x[i], sizeof v);
-        const V th = tanh_lanes(v);
-        for (int k = 0; k < width; ++k) same = same && same_bits(th[k], tanhf(v[k]));
+        const float8 t = tan8(v), th = tanh_lanes(v);
+        for (int k = 0; k < 8; ++k) same = same && same_bits(t[k], tanf(v[k])) && same_bits(th[k], tanhf(v[k]));
     }
     return same;
 }
 
 __attribute__((target("avx2"))) bool eight_lanes_match(const float (&x)[sample_count])
 {
-    return wide_lanes_match<float8>(x);
+    return eight_lanes_match_here(x);
 }
 
+// The same, built as the sixteen-lane groups are.
 __attribute__((target(LANES_SIXTEEN_TARGET))) bool sixteen_lanes_match(const float (&x)[sample_count])
 {
-    return wide_lanes_match<float16>(x);
+    return eight_lanes_match_here(x);
 }
 #endif
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// tanf and tanhf for four values at once (tanhf also for eight, where the
-// processor has AVX2, and sixteen, where it has AVX-512), each lane giving exactly the bits that the C
+// tanf and tanhf for four values at once (and eight, where the processor
+// has AVX2), each lane giving exactly the bits that the C
 // library's scalar function gives (glibc 2.36's, which these follow
 // operation by operation: the same constants, the same grouping, the same
 // branches taken as lane masks). Four lanes cost less than two scalar calls,
@@ -35,10 +35,9 @@ using uint4 = uint32_t __attribute__((vector_size(16)));
 using float8 = float __attribute__((vector_size(32)));
 using int8 = int32_t __attribute__((vector_size(32)));
 using uint8 = uint32_t __attribute__((vector_size(32)));
-// Sixteen lanes: only inside functions built for AVX-512, likewise.
+// Sixteen lanes (plain arithmetic): only inside functions built for
+// AVX-512, likewise.
 using float16 = float __attribute__((vector_size(64)));
-using int16 = int32_t __attribute__((vector_size(64)));
-using uint16 = uint32_t __attribute__((vector_size(64)));
 using float2 = float __attribute__((vector_size(8)));
 using int2 = int32_t __attribute__((vector_size(8)));
 using double2 = double __attribute__((vector_size(16)));
@@ -54,11 +53,6 @@ template <>
 struct lane_types<float8> {
     using ints = int8;
     using uints = uint8;
-};
-template <>
-struct lane_types<float16> {
-    using ints = int16;
-    using uints = uint16;
 };
 template <typename V>
 using ints_of = typename lane_types<V>::ints;
@@ -78,19 +72,14 @@ LANES_INLINE auto from_bits(I b)
 {
     if constexpr (sizeof(I) == 16)
         return (float4)b;
-    else if constexpr (sizeof(I) == 32)
-        return (float8)b;
     else
-        return (float16)b;
+        return (float8)b;
 }
 
 template <typename I>
 LANES_INLINE bool any(I mask)
 {
-    if constexpr (sizeof(I) == 64) {
-        return any(__builtin_shufflevector(mask, mask, 0, 1, 2, 3, 4, 5, 6, 7) |
-                   __builtin_shufflevector(mask, mask, 8, 9, 10, 11, 12, 13, 14, 15));
-    } else if constexpr (sizeof(I) == 32) {
+    if constexpr (sizeof(I) == 32) {
         return any(__builtin_shufflevector(mask, mask, 0, 1, 2, 3) | __builtin_shufflevector(mask, mask, 4, 5, 6, 7));
     } else {
 #if defined(__SSE__)
@@ -193,7 +182,7 @@ LANES_INLINE V expm1_for_tanh(V x)
 }  // namespace detail
 
 // tanhf lane by lane, for four lanes (tanh4) or, in functions built for
-// AVX2, eight (for AVX-512, sixteen).
+// AVX2, eight.
 template <typename V>
 LANES_INLINE V tanh_lanes(V x)
 {
@@ -227,62 +216,64 @@ namespace detail {
 
 // The tangent polynomial of x + y for |x + y| <= pi/4, iy = 1 for tan and -1
 // for -1/tan, per lane.
-LANES_INLINE float4 kernel_tan(float4 x, float4 y, int4 iy, bool any_minus_one)
+template <typename V>
+LANES_INLINE V kernel_tan(V x, V y, ints_of<V> iy, bool any_minus_one)
 {
+    using I = ints_of<V>;
     const float pio4 = 7.8539812565e-01f, pio4lo = 3.7748947079e-08f;
     const float T0 = 3.3333334327e-01f, T1 = 1.3333334029e-01f, T2 = 5.3968254477e-02f, T3 = 2.1869488060e-02f,
                 T4 = 8.8632395491e-03f, T5 = 3.5920790397e-03f, T6 = 1.4562094584e-03f, T7 = 5.8804126456e-04f,
                 T8 = 2.4646313977e-04f, T9 = 7.8179444245e-05f, T10 = 7.1407252108e-05f, T11 = -1.8558637748e-05f,
                 T12 = 2.5907305826e-05f;
-    const int4 hx = bits(x);
-    const int4 ix = hx & 0x7fffffff;
-    const float4 sign = select(hx < 0, splat(-1.0f), splat(1.0f));
-    const float4 fiy = __builtin_convertvector(iy, float4);
+    const I hx = bits(x);
+    const I ix = hx & 0x7fffffff;
+    const V sign = select(hx < 0, splat<V>(-1.0f), splat<V>(1.0f));
+    const V fiy = __builtin_convertvector(iy, V);
 
     // |x| >= 0.6744: tan(pi/4 - x) from the polynomial instead.
-    const int4 big = ix >= 0x3f2ca140;
+    const I big = ix >= 0x3f2ca140;
     const bool any_big = any(big);
-    float4 big_near_pio4 = splat(0.0f);
-    int4 big_tiny = int4{0, 0, 0, 0};
+    V big_near_pio4 = splat<V>(0.0f);
+    I big_tiny = I{};
     if (any_big) {
-        const float4 ax = select(hx < 0, -x, x);
-        const float4 ay = select(hx < 0, -y, y);
-        const float4 moved = (pio4 - ax) + (pio4lo - ay);
+        const V ax = select(hx < 0, -x, x);
+        const V ay = select(hx < 0, -y, y);
+        const V moved = (pio4 - ax) + (pio4lo - ay);
         x = select(big, moved, x);
-        y = select(big, splat(0.0f), y);
+        y = select(big, splat<V>(0.0f), y);
         big_tiny = big & (bits(fabs_lanes(moved)) < 0x39000000);  // |x| < 2^-13
         big_near_pio4 = (sign * fiy) * (1.0f - (2.0f * fiy) * moved);
     }
 
-    const float4 z = x * x;
-    const float4 w = z * z;
-    float4 r = T1 + w * (T3 + w * (T5 + w * (T7 + w * (T9 + w * T11))));
-    float4 v = z * (T2 + w * (T4 + w * (T6 + w * (T8 + w * (T10 + w * T12)))));
-    const float4 s = z * x;
+    const V z = x * x;
+    const V w = z * z;
+    V r = T1 + w * (T3 + w * (T5 + w * (T7 + w * (T9 + w * T11))));
+    V v = z * (T2 + w * (T4 + w * (T6 + w * (T8 + w * (T10 + w * T12)))));
+    const V s = z * x;
     r = y + z * (s * (r + v) + y);
     r += T0 * s;
-    const float4 sum = x + r;
-    float4 result = sum;
+    const V sum = x + r;
+    V result = sum;
 
     if (any_minus_one) {
         // -1/(x + r), accurately.
-        const float4 z_high = from_bits(bits(sum) & int4{-4096, -4096, -4096, -4096});
-        const float4 v_low = r - (z_high - x);
-        const float4 a = -1.0f / sum;
-        const float4 t_high = from_bits(bits(a) & int4{-4096, -4096, -4096, -4096});
-        const float4 s_one = 1.0f + t_high * z_high;
+        const V z_high = from_bits(bits(sum) & -4096);
+        const V v_low = r - (z_high - x);
+        const V a = -1.0f / sum;
+        const V t_high = from_bits(bits(a) & -4096);
+        const V s_one = 1.0f + t_high * z_high;
         result = select(iy == 1, result, t_high + a * (s_one + t_high * v_low));
     }
     if (any_big) {
-        const float4 near_pio4 = sign * (fiy - 2.0f * (x - (sum * sum / (sum + fiy) - r)));
+        const V near_pio4 = sign * (fiy - 2.0f * (x - (sum * sum / (sum + fiy) - r)));
         result = select(big, near_pio4, result);
         result = select(big_tiny, big_near_pio4, result);
     }
 
     // |x| < 2^-13: x, or -1/x (1/|x| at 0).
-    const int4 tiny = (ix < 0x39000000) & ~big;
+    const I tiny = (ix < 0x39000000) & ~big;
     if (any(tiny)) {
-        const float4 minus_inverse = select(ix == 0, 1.0f / fabs_lanes(x), -1.0f / x);
+        const V minus_inverse = select(ix == 0, 1.0f / fabs_lanes(x), -1.0f / x);
         result = select(tiny, select(iy == 1, x, minus_inverse), result);
     }
     return result;
@@ -324,13 +315,27 @@ LANES_INLINE float4 tan4(float4 x)
     return result;
 }
 
+// tanf lane by lane for eight lanes, in functions built for AVX2: the
+// polynomial in eight lanes where no lane needs reducing (the common case),
+// four by four otherwise.
+LANES_INLINE float8 tan8(float8 x)
+{
+    const int8 ix = bits(x) & 0x7fffffff;
+    if (!any(ix > 0x3f490fda))  // |x| > pi/4
+        return detail::kernel_tan(x, splat<float8>(0.0f), int8{} + 1, false);
+    const float4 low = tan4(__builtin_shufflevector(x, x, 0, 1, 2, 3));
+    const float4 high = tan4(__builtin_shufflevector(x, x, 4, 5, 6, 7));
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
 // What follows this machine's tanf and tanhf: compared on a spread of
 // arguments over every branch. Computed once, off the audio thread.
 enum available : int32_t {
     scalar_calls = 0,  // neither: call the library
     four_lanes = 1,    // tan4 and tanh4
-    eight_lanes = 2,   // and tanh_lanes on float8, in functions built for AVX2
-    sixteen_lanes = 3, // and tanh_lanes on float16, in functions built for AVX-512
+    eight_lanes = 2,   // and tan8, tanh_lanes on float8, in functions built for AVX2
+    sixteen_lanes = 3, // and in functions built for AVX-512, whose vectors of
+                       // sixteen lanes hold both channels of eight voices
 };
 
 // What functions built for sixteen lanes may use.

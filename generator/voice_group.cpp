@@ -109,6 +109,7 @@ GROUP_INLINE V tangents(V x, bool lane_math)
         for (unsigned k = 0; k < sizeof(V) / sizeof(float); ++k) x[k] = tanf(x[k]);
         return x;
     }
+    if constexpr (sizeof(V) == sizeof(lanes::float8)) return lanes::tan8(x);
     for (unsigned first = 0; first < sizeof(V) / sizeof(float); first += 4) {
         lanes::float4 four;
         std::memcpy(&four, reinterpret_cast<const char*>(&x) + first * sizeof(float), sizeof four);
@@ -118,6 +119,8 @@ GROUP_INLINE V tangents(V x, bool lane_math)
     return x;
 }
 
+// Sixteen lanes as two halves of eight: GCC's code for the sixteen-lane
+// masks costs more than the second call.
 template <typename V>
 GROUP_INLINE V hyperbolic_tangents(V x, bool lane_math)
 {
@@ -125,7 +128,11 @@ GROUP_INLINE V hyperbolic_tangents(V x, bool lane_math)
         for (unsigned k = 0; k < sizeof(V) / sizeof(float); ++k) x[k] = tanhf(x[k]);
         return x;
     }
-    return lanes::tanh_lanes(x);
+    if constexpr (sizeof(V) == sizeof(lanes::float16))
+        return voice_lanes::joined(lanes::tanh_lanes(voice_lanes::low_half(x)),
+                                   lanes::tanh_lanes(voice_lanes::high_half(x)));
+    else
+        return lanes::tanh_lanes(x);
 }
 
 // One voice's per-frame values of a chunk into lane k: its control pass and

@@ -1,6 +1,7 @@
 // Every one of the 2^32 floats through the lane replicas of tan and tanh,
-// four lanes and (where the processor has AVX2) eight and (AVX-512) sixteen,
-// each against the C library's scalar functions, in the default mode and with
+// four lanes and (where the processor has AVX2) eight, built for AVX2 and
+// for AVX-512 as the voice groups use them, each against the C library's
+// scalar functions, in the default mode and with
 // flush-to-zero and denormals-are-zero: the lanes are used only where they
 // give the library's bits, and a change of one constant shows here. Minutes
 // of work on every core; run by the reliability checks.
@@ -30,95 +31,84 @@ struct Outcome {
 
 constexpr uint64_t slice = 1u << 20;
 
-// The floats of one slice, from bit pattern `start`, through the lanes of V
-// and through the scalar function.
-template <typename V, typename Lanes>
-inline __attribute__((always_inline)) void check_slice(uint64_t start, Outcome& outcome, Lanes lanes_function,
-                                                      float (*scalar)(float))
+// Each replica with the scalar function it follows.
+struct Tan {
+    static inline __attribute__((always_inline)) float4 four(float4 x) { return lanes::tan4(x); }
+    static inline __attribute__((always_inline)) lanes::float8 eight(lanes::float8 x) { return lanes::tan8(x); }
+    static float scalar(float x) { return tanf(x); }
+};
+struct Tanh {
+    static inline __attribute__((always_inline)) float4 four(float4 x) { return lanes::tanh4(x); }
+    static inline __attribute__((always_inline)) lanes::float8 eight(lanes::float8 x) { return lanes::tanh_lanes(x); }
+    static float scalar(float x) { return tanhf(x); }
+};
+
+constexpr int per_step = 16;
+
+#if defined(LANES_EIGHT)
+// Sixteen floats at x through the eight-lane replica, built for AVX2 and
+// for AVX-512 as the voice groups are; no vector crosses the call.
+template <typename Op>
+inline __attribute__((always_inline)) void by_eight(const float* x, float* out)
 {
-    constexpr int width = static_cast<int>(sizeof(V) / sizeof(float));
-    for (uint64_t b = start; b < start + slice; b += width) {
-        V x;
-        for (int k = 0; k < width; ++k) {
-            const uint32_t bits = static_cast<uint32_t>(b + static_cast<uint64_t>(k));
-            std::memcpy(&x[k], &bits, sizeof bits);
-        }
-        const V got = lanes_function(x);
-        for (int k = 0; k < width; ++k) {
-            const float want = scalar(x[k]);
-            if (std::memcmp(&want, &got[k], sizeof want) != 0) {
-                const uint32_t bits = static_cast<uint32_t>(b + static_cast<uint64_t>(k));
-                if (outcome.mismatches++ == 0 || bits < outcome.first) outcome.first = bits;
-            }
-        }
+    for (int h = 0; h < per_step; h += 8) {
+        lanes::float8 v;
+        std::memcpy(&v, x + h, sizeof v);
+        v = Op::eight(v);
+        std::memcpy(out + h, &v, sizeof v);
     }
 }
 
-struct Tan4 {
-    __attribute__((always_inline)) lanes::float4 operator()(lanes::float4 x) const { return lanes::tan4(x); }
-};
-struct Tanh4 {
-    __attribute__((always_inline)) lanes::float4 operator()(lanes::float4 x) const { return lanes::tanh4(x); }
-};
-
-void tan4_slice(uint64_t start, Outcome* outcomes)
+template <typename Op>
+__attribute__((target("avx2"), noinline)) void by_eight_for_avx2(const float* x, float* out)
 {
-    check_slice<lanes::float4>(start, outcomes[0], Tan4{}, tanf);
+    by_eight<Op>(x, out);
 }
 
-// From |x| = 120 up the lanes are the library's own call, chosen by integer
-// compares that no floating-point mode changes: one mode's sweep covers
-// them, and they are most of the sweep's time.
-void tan4_slice_below_library(uint64_t start, Outcome* outcomes)
+template <typename Op>
+__attribute__((target(LANES_SIXTEEN_TARGET), noinline)) void by_eight_for_avx512(const float* x, float* out)
 {
-    constexpr uint32_t library_from = 0x42f00000;  // 120
-    if ((static_cast<uint32_t>(start) & 0x7fffffffu) >= library_from) return;
-    tan4_slice(start, outcomes);
+    by_eight<Op>(x, out);
 }
+#endif
 
-void tanh4_slice(uint64_t start, Outcome* outcomes)
+// The lane forms this processor runs: four lanes; eight built for AVX2;
+// eight built for AVX-512.
+int forms_here()
 {
-    check_slice<lanes::float4>(start, outcomes[0], Tanh4{}, tanhf);
-}
-
 #if defined(LANES_EIGHT)
-// Sixteen floats at `x` through sixteen lanes, out of line: no vector
-// crosses the call.
-__attribute__((target(LANES_SIXTEEN_TARGET), noinline)) void tanh16(const float* x, float* out)
-{
-    lanes::float16 v;
-    std::memcpy(&v, x, sizeof v);
-    const lanes::float16 t = lanes::tanh_lanes(v);
-    std::memcpy(out, &t, sizeof t);
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("avx2")) return 1;
+    return lanes::has_sixteen_lanes() ? 3 : 2;
+#else
+    return 1;
+#endif
 }
 
-// Four lanes into outcomes[0], eight into outcomes[1] and, where the
-// processor has AVX-512, sixteen into outcomes[2], against one library call
-// a float.
-__attribute__((target("avx2"))) void tanh_wide_slice(uint64_t start, Outcome* outcomes)
+// The floats of one slice, from bit pattern `start`, through every lane
+// form into outcomes[form], against one scalar call a float.
+template <typename Op>
+void every_form_slice(uint64_t start, Outcome* outcomes)
 {
-    static const bool sixteen = lanes::has_sixteen_lanes();
-    for (uint64_t b = start; b < start + slice; b += 16) {
-        float x[16];
-        for (int k = 0; k < 16; ++k) {
+    static const int forms = forms_here();
+    for (uint64_t b = start; b < start + slice; b += per_step) {
+        float x[per_step];
+        for (int k = 0; k < per_step; ++k) {
             const uint32_t bits = static_cast<uint32_t>(b + static_cast<uint64_t>(k));
             std::memcpy(&x[k], &bits, sizeof bits);
         }
-        float got[3][16];
-        for (int k = 0; k < 16; k += 4) {
-            const float4 four = lanes::tanh4(float4{x[k], x[k + 1], x[k + 2], x[k + 3]});
+        float got[3][per_step];
+        for (int k = 0; k < per_step; k += 4) {
+            const float4 four = Op::four(float4{x[k], x[k + 1], x[k + 2], x[k + 3]});
             std::memcpy(&got[0][k], &four, sizeof four);
         }
-        for (int k = 0; k < 16; k += 8) {
-            lanes::float8 v;
-            std::memcpy(&v, &x[k], sizeof v);
-            const lanes::float8 eight = lanes::tanh_lanes(v);
-            std::memcpy(&got[1][k], &eight, sizeof eight);
-        }
-        if (sixteen) tanh16(x, got[2]);
-        for (int k = 0; k < 16; ++k) {
-            const float want = tanhf(x[k]);
-            for (int w = 0; w < (sixteen ? 3 : 2); ++w)
+#if defined(LANES_EIGHT)
+        if (forms >= 2) by_eight_for_avx2<Op>(x, got[1]);
+        if (forms >= 3) by_eight_for_avx512<Op>(x, got[2]);
+#endif
+        for (int k = 0; k < per_step; ++k) {
+            const float want = Op::scalar(x[k]);
+            for (int w = 0; w < forms; ++w)
                 if (std::memcmp(&want, &got[w][k], sizeof want) != 0) {
                     const uint32_t bits = static_cast<uint32_t>(b + static_cast<uint64_t>(k));
                     Outcome& o = outcomes[w];
@@ -127,7 +117,16 @@ __attribute__((target("avx2"))) void tanh_wide_slice(uint64_t start, Outcome* ou
         }
     }
 }
-#endif
+
+// From |x| = 120 up the tangent's lanes are the library's own call, chosen
+// by integer compares that no floating-point mode changes: one mode's sweep
+// covers them, and they are most of the sweep's time.
+void tan_slice_below_library(uint64_t start, Outcome* outcomes)
+{
+    constexpr uint32_t library_from = 0x42f00000;  // 120
+    if ((static_cast<uint32_t>(start) & 0x7fffffffu) >= library_from) return;
+    every_form_slice<Tan>(start, outcomes);
+}
 
 // Slices of the bit patterns, taken by the threads in turn; `check` adds
 // to up to three outcomes.
@@ -169,31 +168,23 @@ void expect_none(const Outcome& outcome, const char* what)
 
 class EveryFloat : public testing::TestWithParam<bool> {};
 
+void expect_none_in_any_form(const Outcomes& outcomes)
+{
+    static const char* const names[] = {"four lanes", "eight lanes built for AVX2", "eight lanes built for AVX-512"};
+    const int forms = forms_here();
+    for (int w = 0; w < forms; ++w) expect_none(outcomes.of[w], names[w]);
+    if (forms < 3) std::printf("this processor runs %d of the 3 lane forms\n", forms);
+}
+
 TEST_P(EveryFloat, Tan)
 {
     const bool flush = GetParam();
-    expect_none(check_every_float(flush, flush ? tan4_slice_below_library : tan4_slice).of[0], "four lanes");
+    expect_none_in_any_form(check_every_float(flush, flush ? tan_slice_below_library : every_form_slice<Tan>));
 }
 
-// Four lanes, eight where the processor has AVX2 and sixteen where it has
-// AVX-512, in one sweep.
 TEST_P(EveryFloat, Tanh)
 {
-#if defined(LANES_EIGHT)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) {
-        const Outcomes outcomes = check_every_float(GetParam(), tanh_wide_slice);
-        expect_none(outcomes.of[0], "four lanes");
-        expect_none(outcomes.of[1], "eight lanes");
-        if (lanes::has_sixteen_lanes())
-            expect_none(outcomes.of[2], "sixteen lanes");
-        else
-            std::printf("no AVX-512 on this processor: four and eight lanes only\n");
-        return;
-    }
-    std::printf("no AVX2 on this processor: four lanes only\n");
-#endif
-    expect_none(check_every_float(GetParam(), tanh4_slice).of[0], "four lanes");
+    expect_none_in_any_form(check_every_float(GetParam(), every_form_slice<Tanh>));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, EveryFloat, testing::Bool(),
