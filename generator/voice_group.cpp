@@ -54,13 +54,16 @@ struct coefficient_lanes {
 
 // A chunk's per-frame lanes. Where every voice's values stay the same
 // through the chunk (the passes' `steady`), only frame 0's are filled and
-// read for every frame.
+// read for every frame. A voice whose chunk was everything steady is at a
+// fixed point of its controls for the rest of the block: its lanes and its
+// state stay as they are, and later chunks of the block skip its passes.
 template <typename Form>
 struct chunk_lanes {
     control_lanes<Form::width> controls[group_chunk];
     coefficient_lanes<typename Form::C> coefficients[group_chunk];
     bool controls_vary;
     bool coefficients_vary;
+    bool settled[Form::width] = {};
 
     const control_lanes<Form::width>& controls_at(int i) const { return controls[controls_vary ? i : 0]; }
     const coefficient_lanes<typename Form::C>& coefficients_at(int i) const
@@ -174,7 +177,12 @@ GROUP_INLINE void prepare_lanes(mydsp* const* voices, int size, int n, passes::t
     passes::steady steady[W];
     lanes.controls_vary = lanes.coefficients_vary = false;
     for (int k = 0; k < size; ++k) {
+        if (lanes.settled[k]) {
+            steady[k] = {true, true};
+            continue;
+        }
         steady[k] = prepare_voice<Form>(*voices[k], k, n, tone, equaliser, lanes);
+        lanes.settled[k] = steady[k].everything;
         lanes.controls_vary = lanes.controls_vary || !steady[k].everything;
         lanes.coefficients_vary = lanes.coefficients_vary || !steady[k].corners;
     }
@@ -266,7 +274,7 @@ private:
 template <typename Form>
 GROUP_INLINE void render_chunk(mydsp* const* voices, int size, int n, int done, float* const* left,
                                float* const* right, passes::tone_pass& tone,
-                               passes::equaliser_compressor_pass& equaliser)
+                               passes::equaliser_compressor_pass& equaliser, chunk_lanes<Form>& lanes)
 {
     constexpr int W = Form::width;
     using V = typename Form::V;
@@ -274,7 +282,6 @@ GROUP_INLINE void render_chunk(mydsp* const* voices, int size, int n, int done, 
     const mydsp& first = *voices[0];
     const bool lane_math = first.lane_math != lanes::scalar_calls;
 
-    chunk_lanes<Form> lanes;
     prepare_lanes<Form>(voices, size, n, tone, equaliser, lanes);
 
     const auto load = [&](auto member) { return gather<W>(voices, size, [&](const mydsp& g) { return (g.*member)[1]; }); };
@@ -361,8 +368,10 @@ GROUP_INLINE void render_lanes(mydsp* const* voices, int size, int count, float*
 {
     passes::tone_pass tone;
     passes::equaliser_compressor_pass equaliser;
+    chunk_lanes<Form> lanes;
     for (int done = 0; done < count; done += group_chunk)
-        render_chunk<Form>(voices, size, std::min(group_chunk, count - done), done, left, right, tone, equaliser);
+        render_chunk<Form>(voices, size, std::min(group_chunk, count - done), done, left, right, tone, equaliser,
+                           lanes);
 }
 
 void render_four(mydsp* const* voices, int size, int count, float* const* left, float* const* right)
