@@ -209,6 +209,26 @@ void mydsp::end_block(int count, const float* left, const float* right)
     }
 }
 
+namespace {
+
+// Members of a group rendered in lanes, with their outputs.
+struct lane_members {
+    mydsp* voices[voice_group::most];
+    float* left[voice_group::most];
+    float* right[voice_group::most];
+    int size = 0;
+
+    void add(mydsp& g, float* l, float* r)
+    {
+        voices[size] = &g;
+        left[size] = l;
+        right[size] = r;
+        ++size;
+    }
+};
+
+}  // namespace
+
 int mydsp::group_width()
 {
     return voice_group::width(*this);
@@ -219,27 +239,30 @@ void mydsp::compute_group(int size, grouped_dsp* const* group, int count, float*
 {
     if (count <= 0) return;
     const int width = voice_group::width(*this);
-    mydsp* whole[voice_group::most];
-    float* left[voice_group::most];
-    float* right[voice_group::most];
-    int lanes = 0;
+    // Members that run the whole chain, and members in a turning rest.
+    lane_members whole, turning;
     for (int k = 0; k < size; ++k) {
         mydsp& g = *static_cast<mydsp*>(group[k]);
         float* const l = outputs[k][0];
         float* const r = outputs[k][1];
-        if (g.quiet_block(count, l, r)) continue;
-        if (lanes < width && g.sample_rate == sample_rate && g.lane_math == lane_math) {
-            whole[lanes] = &g;
-            left[lanes] = l;
-            right[lanes] = r;
-            ++lanes;
-        } else {
-            g.whole_block(count, l, r);
+        const bool alike = g.sample_rate == sample_rate && g.lane_math == lane_math;
+        if (alike && g.rest.reached == rest::turning && rest::holds(g)) {
+            turning.add(g, l, r);
+            continue;
         }
+        if (g.quiet_block(count, l, r)) continue;
+        if (alike && whole.size < width)
+            whole.add(g, l, r);
+        else
+            g.whole_block(count, l, r);
     }
-    if (lanes == 0) return;
-    voice_group::render(whole, lanes, count, left, right);
-    for (int k = 0; k < lanes; ++k) whole[k]->end_block(count, left[k], right[k]);
+    if (turning.size == 1)
+        rest::render(*turning.voices[0], count, turning.left[0], turning.right[0]);
+    else if (turning.size > 1)
+        voice_group::render_turning(turning.voices, turning.size, count, turning.left, turning.right);
+    if (whole.size == 0) return;
+    voice_group::render(whole.voices, whole.size, count, whole.left, whole.right);
+    for (int k = 0; k < whole.size; ++k) whole.voices[k]->end_block(count, whole.left[k], whole.right[k]);
 }
 
 bool mydsp::rests()

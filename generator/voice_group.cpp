@@ -14,6 +14,9 @@ namespace voice_group {
 namespace {
 
 #define GROUP_INLINE inline __attribute__((always_inline))
+// A lambda that returns a vector: inlined too, so that no vector crosses a
+// call.
+#define GROUP_INLINE_LAMBDA __attribute__((always_inline))
 
 using block::stereo;
 using voice_lanes::floats;
@@ -270,6 +273,86 @@ private:
     I stale_;  // all ones in a lane whose cache holds nothing
 };
 
+// The equaliser, the level follower and the compressor of the group's
+// voices in lanes, loaded from the voices and stored back into them.
+template <typename Form>
+class output_stage_lanes {
+public:
+    static constexpr int W = Form::width;
+    using V = typename Form::V;
+    using T = typename Form::T;
+
+    GROUP_INLINE output_stage_lanes(mydsp* const* voices, int size)
+        : size_(size),
+          level_(gather<W>(voices, size, [](const mydsp& g) { return g.level_env[1]; })),
+          gain_db_(gather<W>(voices, size, [](const mydsp& g) { return g.gr_db[1]; })),
+          attack_pole_(lanes::splat<V>(voices[0]->attack_pole)),
+          release_pole_(lanes::splat<V>(voices[0]->release_pole)),
+          knee_pole_(voices[0]->knee_pole),
+          knee_weight_(voices[0]->knee_weight),
+          gains_(voices, size)
+    {
+        for (int h = 1; h < 3; ++h) eq_[h] = gather_channels<Form>(voices, size, &mydsp::eq_l, &mydsp::eq_r, h);
+        eq_[0] = eq_[1];
+    }
+
+    // n frames of input(i) through the equaliser of coefficients(i) and the
+    // compressor into out[i]: the follower's recurrence alone in its loop,
+    // then the knee's.
+    // alongside(i) runs in frame i's step of the equaliser, for a recurrence
+    // of the caller's own to overlap with it.
+    template <typename Input, typename Coefficients, typename Alongside = void (*)(int)>
+    GROUP_INLINE void run(int n, Input input, Coefficients coefficients, T* out, Alongside alongside = [](int) {})
+    {
+        V levels[group_chunk];
+        for (int i = 0; i < n; ++i) {
+            out[i] = passes::equalise_and_follow(coefficients(i), input(i), eq_, level_, attack_pole_, release_pole_);
+            levels[i] = level_;
+            alongside(i);
+        }
+        // The logarithms and the gains' powers lane by lane where needed.
+        for (int i = 0; i < n; ++i) {
+            gain_db_ = stages::knee_step(over_threshold_db(levels[i], size_), gain_db_, knee_pole_, knee_weight_);
+            out[i] = passes::compressed(out[i], gains_.of(gain_db_), coefficients(i).ia0);
+        }
+    }
+
+    GROUP_INLINE void store(mydsp* const* voices) const
+    {
+        gains_.store(voices, size_);
+        for (int k = 0; k < size_; ++k) {
+            mydsp& g = *voices[k];
+            for (int h = 0; h < 3; ++h) {
+                g.eq_l[h] = eq_[h].left()[k];
+                g.eq_r[h] = eq_[h].right()[k];
+            }
+            block::settle(g.level_env, level_[k]);
+            block::settle(g.gr_db, gain_db_[k]);
+        }
+    }
+
+private:
+    const int size_;
+    T eq_[3];
+    V level_;
+    V gain_db_;
+    const V attack_pole_, release_pole_;
+    const float knee_pole_, knee_weight_;
+    compressor_gains<W> gains_;
+};
+
+// Frames 0 ... n - 1 of out, voice k's in its lane k, into each voice's
+// outputs from frame `done` on.
+template <typename T>
+GROUP_INLINE void write_outputs(int size, int n, int done, const T* out, float* const* left, float* const* right)
+{
+    for (int k = 0; k < size; ++k)
+        for (int i = 0; i < n; ++i) {
+            left[k][done + i] = out[i].left()[k];
+            right[k][done + i] = out[i].right()[k];
+        }
+}
+
 // n frames of the group's chain from frame `done` on.
 template <typename Form>
 GROUP_INLINE void render_chunk(mydsp* const* voices, int size, int n, int done, float* const* left,
@@ -295,12 +378,6 @@ GROUP_INLINE void render_chunk(mydsp* const* voices, int size, int n, int done, 
     sections.name[0] = sections.name[1];
     MYDSP_FILTER_SECTIONS(MYDSP_LOAD_SECTION)
 #undef MYDSP_LOAD_SECTION
-    T eq[3];
-    for (int h = 1; h < 3; ++h) eq[h] = gather_channels<Form>(voices, size, &mydsp::eq_l, &mydsp::eq_r, h);
-    eq[0] = eq[1];
-    V level = load(&mydsp::level_env);
-    const V attack_pole = lanes::splat<V>(first.attack_pole), release_pole = lanes::splat<V>(first.release_pole);
-
     // Loop by loop, as the one-voice passes: each recurrence alone in its
     // loop, so that the processor overlaps its frames with the independent
     // work of the loops around it.
@@ -317,31 +394,15 @@ GROUP_INLINE void render_chunk(mydsp* const* voices, int size, int n, int done, 
                                              c.lowpass, sections);
     }
     for (int i = 0; i < n; ++i) signal[i] = saturate(lanes.controls_at(i).hardness, signal[i], lane_math);
-    T* const equalised = signal;  // in place
-    V levels[group_chunk];
-    for (int i = 0; i < n; ++i) {
-        equalised[i] =
-            passes::equalise_and_follow(lanes.coefficients_at(i).equaliser, signal[i], eq, level, attack_pole,
-                                        release_pole);
-        levels[i] = level;
-    }
-
-    // The compressor: the knee's recurrence in lanes, the logarithms and
-    // the gains' powers lane by lane where they are needed.
-    V gain_db = load(&mydsp::gr_db);
-    T out[group_chunk];
-    compressor_gains<W> gains(voices, size);
-    for (int i = 0; i < n; ++i) {
-        gain_db = stages::knee_step(over_threshold_db(levels[i], size), gain_db, first.knee_pole, first.knee_weight);
-        out[i] = passes::compressed(equalised[i], gains.of(gain_db), lanes.coefficients_at(i).equaliser.ia0);
-    }
-    gains.store(voices, size);
+    output_stage_lanes<Form> output_stage(voices, size);
+    T* const out = signal;  // in place
+    output_stage.run(
+        n, [signal](int i) GROUP_INLINE_LAMBDA { return signal[i]; },
+        [&lanes](int i) GROUP_INLINE_LAMBDA -> const auto& { return lanes.coefficients_at(i).equaliser; }, out);
+    output_stage.store(voices);
+    write_outputs(size, n, done, out, left, right);
     for (int k = 0; k < size; ++k) {
         mydsp& g = *voices[k];
-        for (int i = 0; i < n; ++i) {
-            left[k][done + i] = out[i].left()[k];
-            right[k][done + i] = out[i].right()[k];
-        }
         block::settle(g.started, 1);
         block::settle(g.mod_cos, mod.c[k]);
         block::settle(g.mod_sin, mod.s[k]);
@@ -354,12 +415,6 @@ GROUP_INLINE void render_chunk(mydsp* const* voices, int size, int n, int done, 
     }
         MYDSP_FILTER_SECTIONS(MYDSP_STORE_SECTION)
 #undef MYDSP_STORE_SECTION
-        for (int h = 0; h < 3; ++h) {
-            g.eq_l[h] = eq[h].left()[k];
-            g.eq_r[h] = eq[h].right()[k];
-        }
-        block::settle(g.level_env, level[k]);
-        block::settle(g.gr_db, gain_db[k]);
     }
 }
 
@@ -374,41 +429,136 @@ GROUP_INLINE void render_lanes(mydsp* const* voices, int size, int count, float*
                            lanes);
 }
 
-void render_four(mydsp* const* voices, int size, int count, float* const* left, float* const* right)
+// count frames of voices in a turning rest (rest.h), as rest::render gives
+// each: the carrier turns by the rest's step, alongside the equaliser and
+// the compressor on the rest's saturated input.
+template <typename Form>
+GROUP_INLINE void render_turning_lanes(mydsp* const* voices, int size, int count, float* const* left,
+                                       float* const* right)
 {
-    render_lanes<form<4, false>>(voices, size, count, left, right);
+    constexpr int W = Form::width;
+    using V = typename Form::V;
+    using T = typename Form::T;
+    // Each voice's controls at their fixed point, as the rest found them.
+    passes::equaliser_compressor_pass equaliser;
+    stages::peaking_eq_coefficients_of<typename Form::C> coefficients;
+    for (int k = 0; k < size; ++k) {
+        mydsp& g = *voices[k];
+        passes::frame_controls frame[1];
+        const passes::steady steady_controls = passes::control_pass(g).run(g, 1, frame);
+        equaliser.prepare(g, 1, steady_controls, frame);
+        set_lane<W>(coefficients, k, equaliser.equaliser(0));
+    }
+    voice_lanes::repeat_lane<decltype(coefficients), W>(coefficients, size - 1);
+
+    const auto lanes_of = [voices, size](auto value) { return gather<W>(voices, size, value); };
+    stages::quadrature_of<V> car{lanes_of([](const mydsp& g) { return g.car_cos[1]; }),
+                                 lanes_of([](const mydsp& g) { return g.car_sin[1]; })};
+    const V step = lanes_of([](const mydsp& g) { return g.rest.carrier_step; });
+    const T input{lanes_of([](const mydsp& g) { return g.rest.saturated[0]; }),
+                  lanes_of([](const mydsp& g) { return g.rest.saturated[1]; })};
+    const V no_impulse = lanes::splat<V>(0.0f);
+    output_stage_lanes<Form> output_stage(voices, size);
+    for (int done = 0; done < count; done += group_chunk) {
+        const int n = std::min(group_chunk, count - done);
+        T out[group_chunk];
+        output_stage.run(
+            n, [&input](int) GROUP_INLINE_LAMBDA { return input; },
+            [&coefficients](int) GROUP_INLINE_LAMBDA -> const auto& { return coefficients; }, out,
+            [&](int) GROUP_INLINE_LAMBDA { stages::rotate(car, step, no_impulse); });
+        write_outputs(size, n, done, out, left, right);
+    }
+    output_stage.store(voices);
+    for (int k = 0; k < size; ++k) {
+        block::settle(voices[k]->car_cos, car.c[k]);
+        block::settle(voices[k]->car_sin, car.s[k]);
+    }
+}
+
+// What a group renders, in the lanes of a form.
+struct whole_chain {
+    template <typename Form>
+    static GROUP_INLINE void render(mydsp* const* voices, int size, int count, float* const* left,
+                                    float* const* right)
+    {
+        render_lanes<Form>(voices, size, count, left, right);
+    }
+};
+
+struct turning_rest {
+    template <typename Form>
+    static GROUP_INLINE void render(mydsp* const* voices, int size, int count, float* const* left,
+                                    float* const* right)
+    {
+        render_turning_lanes<Form>(voices, size, count, left, right);
+    }
+};
+
+template <typename What>
+void in_four_lanes(mydsp* const* voices, int size, int count, float* const* left, float* const* right)
+{
+    What::template render<form<4, false>>(voices, size, count, left, right);
 }
 
 #if defined(LANES_EIGHT)
 // Both channels of four voices in one vector of eight.
-__attribute__((target("avx2"))) void render_four_packed(mydsp* const* voices, int size, int count,
-                                                         float* const* left, float* const* right)
+template <typename What>
+__attribute__((target("avx2"))) void in_four_packed_lanes(mydsp* const* voices, int size, int count,
+                                                           float* const* left, float* const* right)
 {
-    render_lanes<form<4, true>>(voices, size, count, left, right);
+    What::template render<form<4, true>>(voices, size, count, left, right);
 }
 
-__attribute__((target("avx2"))) void render_eight(mydsp* const* voices, int size, int count, float* const* left,
-                                                   float* const* right)
+template <typename What>
+__attribute__((target("avx2"))) void in_eight_lanes(mydsp* const* voices, int size, int count, float* const* left,
+                                                     float* const* right)
 {
-    render_lanes<form<8, false>>(voices, size, count, left, right);
+    What::template render<form<8, false>>(voices, size, count, left, right);
 }
 
 // With AVX-512's thirty-two registers; both channels of eight voices in one
 // vector of sixteen.
-__attribute__((target(LANES_SIXTEEN_TARGET))) void render_four_packed_sixteen(mydsp* const* voices, int size,
-                                                                               int count, float* const* left,
-                                                                               float* const* right)
+template <typename What>
+__attribute__((target(LANES_SIXTEEN_TARGET))) void in_four_packed_lanes_for_sixteen(mydsp* const* voices, int size,
+                                                                                     int count, float* const* left,
+                                                                                     float* const* right)
 {
-    render_lanes<form<4, true>>(voices, size, count, left, right);
+    What::template render<form<4, true>>(voices, size, count, left, right);
 }
 
-__attribute__((target(LANES_SIXTEEN_TARGET))) void render_eight_packed(mydsp* const* voices, int size, int count,
-                                                                        float* const* left, float* const* right)
+template <typename What>
+__attribute__((target(LANES_SIXTEEN_TARGET))) void in_sixteen_lanes(mydsp* const* voices, int size, int count,
+                                                                     float* const* left, float* const* right)
 {
-    render_lanes<form<8, true>>(voices, size, count, left, right);
+    What::template render<form<8, true>>(voices, size, count, left, right);
 }
 #endif
 
+// The widest form this machine's lane math and the group's size take.
+template <typename What>
+void in_lanes(mydsp* const* voices, int size, int count, float* const* left, float* const* right)
+{
+#if defined(LANES_EIGHT)
+    switch (voices[0]->lane_math) {
+    case lanes::sixteen_lanes:
+        if (size > 4)
+            in_sixteen_lanes<What>(voices, size, count, left, right);
+        else
+            in_four_packed_lanes_for_sixteen<What>(voices, size, count, left, right);
+        return;
+    case lanes::eight_lanes:
+        if (size > 4)
+            in_eight_lanes<What>(voices, size, count, left, right);
+        else
+            in_four_packed_lanes<What>(voices, size, count, left, right);
+        return;
+    default: break;
+    }
+#endif
+    in_four_lanes<What>(voices, size, count, left, right);
+}
+
+#undef GROUP_INLINE_LAMBDA
 #undef GROUP_INLINE
 
 }  // namespace
@@ -429,24 +579,12 @@ void render(mydsp* const* voices, int size, int count, float* const* left, float
         for (int k = 0; k < size; ++k) passes::render(*voices[k], count, left[k], right[k]);
         return;
     }
-#if defined(LANES_EIGHT)
-    switch (voices[0]->lane_math) {
-    case lanes::sixteen_lanes:
-        if (size > 4)
-            render_eight_packed(voices, size, count, left, right);
-        else
-            render_four_packed_sixteen(voices, size, count, left, right);
-        return;
-    case lanes::eight_lanes:
-        if (size > 4)
-            render_eight(voices, size, count, left, right);
-        else
-            render_four_packed(voices, size, count, left, right);
-        return;
-    default: break;
-    }
-#endif
-    render_four(voices, size, count, left, right);
+    in_lanes<whole_chain>(voices, size, count, left, right);
+}
+
+void render_turning(mydsp* const* voices, int size, int count, float* const* left, float* const* right)
+{
+    in_lanes<turning_rest>(voices, size, count, left, right);
 }
 
 }  // namespace voice_group

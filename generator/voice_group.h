@@ -23,4 +23,8 @@ int width(const mydsp& g);
 // states that passes::render gives each.
 void render(mydsp* const* voices, int size, int count, float* const* left, float* const* right);
 
+// The same for voices in a turning rest that holds (rest.h), as
+// rest::render gives each.
+void render_turning(mydsp* const* voices, int size, int count, float* const* left, float* const* right);
+
 }  // namespace voice_group

@@ -121,6 +121,7 @@ struct GroupCase {
     int voices;
     int block;  // frames; 0: random lengths 1 ... 300
     bool flushed;
+    int seconds = 3;  // 9: long enough for released voices to die away into their turning rest
 };
 
 // Every lane form the build can take on this machine.
@@ -147,7 +148,7 @@ TEST_P(VoiceGroup, RendersEachVoiceAsItsOwnCompute)
         Voices voices(c.voices, form);
         std::mt19937 random(static_cast<unsigned>(c.voices * 131 + c.block));
         long done = 0;
-        for (int block = 0; done < 48000 * 3; ++block) {
+        for (int block = 0; done < 48000L * c.seconds; ++block) {
             voices.set([&](mydsp& g, int k) {
                 const long start = 2400L * k;
                 if (done >= start && g.gate == 0.0f && done < start + 60000) {
@@ -155,6 +156,8 @@ TEST_P(VoiceGroup, RendersEachVoiceAsItsOwnCompute)
                     g.freq = 80.0f + 37.5f * static_cast<float>(k * k);
                 }
                 if (done >= start + 30000 + 1000L * k) g.gate = 0.0f;
+                // After the voices have died away, notes on some of them again.
+                if (done >= 48000L * 8 + 4800L * k && k % 2 == 0 && g.gate == 0.0f) g.gate = 1.0f;
                 if (k % 3 == 1 && block % 5 == 0) g.freq = 60.0f + 9.5f * static_cast<float>(block % 200);
                 if (k % 4 == 2 && block % 7 == 0) g.lp_freq = 0.2f + 0.05f * static_cast<float>(block % 11);
                 if (k == 3 && block % 13 == 0) g.ctrl_value_in = static_cast<float>(block % 128);
@@ -173,6 +176,7 @@ const GroupCase cases[] = {
     {"Four_Block33", 4, 33, true},    {"Five_Block64", 5, 64, false},   {"Six_Block100", 6, 100, true},
     {"Seven_Block256", 7, 256, false}, {"Eight_Block1", 8, 1, true},   {"Eight_Block256", 8, 256, false},
     {"Eight_Irregular", 8, 0, false}, {"Eight_IrregularFlushed", 8, 0, true}, {"One_Block64", 1, 64, false},
+    {"Eight_TurningRest", 8, 0, true, 9}, {"Five_TurningRest_Block256", 5, 256, true, 9},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, VoiceGroup, testing::ValuesIn(cases),
