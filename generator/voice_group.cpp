@@ -317,6 +317,16 @@ public:
         }
     }
 
+    // One frame of `input` through the whole stage, for a caller whose own
+    // recurrence is long enough to hide the stage's.
+    template <typename Coefficients>
+    GROUP_INLINE T frame(const T& input, const Coefficients& c)
+    {
+        const T equalised = passes::equalise_and_follow(c, input, eq_, level_, attack_pole_, release_pole_);
+        gain_db_ = stages::knee_step(over_threshold_db(level_, size_), gain_db_, knee_pole_, knee_weight_);
+        return passes::compressed(equalised, gains_.of(gain_db_), c.ia0);
+    }
+
     GROUP_INLINE void store(mydsp* const* voices) const
     {
         gains_.store(voices, size_);
@@ -439,15 +449,23 @@ GROUP_INLINE void render_turning_lanes(mydsp* const* voices, int size, int count
     constexpr int W = Form::width;
     using V = typename Form::V;
     using T = typename Form::T;
-    // Each voice's controls at their fixed point, as the rest found them.
+    // Each voice's controls stand at the fixed point the rest found them
+    // at, where its control pass changes nothing: the equaliser's
+    // coefficients are those its cache holds for them, or made once.
     passes::equaliser_compressor_pass equaliser;
     stages::peaking_eq_coefficients_of<typename Form::C> coefficients;
     for (int k = 0; k < size; ++k) {
         mydsp& g = *voices[k];
-        passes::frame_controls frame[1];
-        const passes::steady steady_controls = passes::control_pass(g).run(g, 1, frame);
-        equaliser.prepare(g, 1, steady_controls, frame);
-        set_lane<W>(coefficients, k, equaliser.equaliser(0));
+        const block::reused<stages::peaking_eq_coefficients, 3>& cache = g.caches.equaliser;
+        const bool held = cache.valid && cache.key[0] == block::bits_of(g.notch_freq_s[1]) &&
+                          cache.key[1] == block::bits_of(g.notch_q_s[1]) &&
+                          cache.key[2] == block::bits_of(g.notch_gain_s[1]);
+        if (!held) {
+            passes::frame_controls frame[1];
+            const passes::steady steady_controls = passes::control_pass(g).run(g, 1, frame);
+            equaliser.prepare(g, 1, steady_controls, frame);
+        }
+        set_lane<W>(coefficients, k, cache.result);
     }
     voice_lanes::repeat_lane<decltype(coefficients), W>(coefficients, size - 1);
 
@@ -462,10 +480,11 @@ GROUP_INLINE void render_turning_lanes(mydsp* const* voices, int size, int count
     for (int done = 0; done < count; done += group_chunk) {
         const int n = std::min(group_chunk, count - done);
         T out[group_chunk];
-        output_stage.run(
-            n, [&input](int) GROUP_INLINE_LAMBDA { return input; },
-            [&coefficients](int) GROUP_INLINE_LAMBDA -> const auto& { return coefficients; }, out,
-            [&](int) GROUP_INLINE_LAMBDA { stages::rotate(car, step, no_impulse); });
+        // One loop: the carrier's turn is the longest recurrence.
+        for (int i = 0; i < n; ++i) {
+            stages::rotate(car, step, no_impulse);
+            out[i] = output_stage.frame(input, coefficients);
+        }
         write_outputs(size, n, done, out, left, right);
     }
     output_stage.store(voices);
