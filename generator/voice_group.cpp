@@ -353,11 +353,28 @@ private:
 
 // Frames 0 ... n - 1 of out, voice k's in its lane k, into each voice's
 // outputs from frame `done` on.
+// W frames at a time turned from lanes into each voice's run of frames.
 template <typename T>
 GROUP_INLINE void write_outputs(int size, int n, int done, const T* out, float* const* left, float* const* right)
 {
-    for (int k = 0; k < size; ++k)
-        for (int i = 0; i < n; ++i) {
+    using V = decltype(out[0].left());
+    constexpr int W = voice_lanes::width_of<V>;
+    int i = 0;
+    for (; i + W <= n; i += W) {
+        V lefts[W], rights[W];
+        for (int j = 0; j < W; ++j) {
+            lefts[j] = out[i + j].left();
+            rights[j] = out[i + j].right();
+        }
+        voice_lanes::transpose(lefts);
+        voice_lanes::transpose(rights);
+        for (int k = 0; k < size; ++k) {
+            std::memcpy(&left[k][done + i], &lefts[k], sizeof lefts[k]);
+            std::memcpy(&right[k][done + i], &rights[k], sizeof rights[k]);
+        }
+    }
+    for (; i < n; ++i)
+        for (int k = 0; k < size; ++k) {
             left[k][done + i] = out[i].left()[k];
             right[k][done + i] = out[i].right()[k];
         }

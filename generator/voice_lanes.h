@@ -91,6 +91,39 @@ struct packed_stereo {
     VOICE_LANES_INLINE V right() const { return high_half(v); }
 };
 
+// Rows of W lanes turned into columns: row k afterwards holds lane k of
+// every row before.
+VOICE_LANES_INLINE void transpose(lanes::float4 (&r)[4])
+{
+    const lanes::float4 t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
+    const lanes::float4 t1 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
+    const lanes::float4 t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
+    const lanes::float4 t3 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
+    r[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    r[1] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    r[2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    r[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
+VOICE_LANES_INLINE void transpose(lanes::float8 (&r)[8])
+{
+    lanes::float8 t[8], u[8];
+    for (int j = 0; j < 8; j += 2) {
+        t[j] = __builtin_shufflevector(r[j], r[j + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+        t[j + 1] = __builtin_shufflevector(r[j], r[j + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+    for (int j = 0; j < 8; j += 4) {
+        u[j] = __builtin_shufflevector(t[j], t[j + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+        u[j + 1] = __builtin_shufflevector(t[j], t[j + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+        u[j + 2] = __builtin_shufflevector(t[j + 1], t[j + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+        u[j + 3] = __builtin_shufflevector(t[j + 1], t[j + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+    for (int j = 0; j < 4; ++j) {
+        r[j] = __builtin_shufflevector(u[j], u[j + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        r[j + 4] = __builtin_shufflevector(u[j], u[j + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+}
+
 // A value for both channels of a packed pair: a float in every lane, a
 // value of each voice (V) in both halves, a packed value as it is.
 template <typename V, typename P, typename S>
