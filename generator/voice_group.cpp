@@ -610,8 +610,9 @@ int width(const mydsp& g)
 
 void render(mydsp* const* voices, int size, int count, float* const* left, float* const* right)
 {
-    if (size <= 2) {
-        // Two voices cost less one after the other than in lanes.
+    // One voice, or two where their channels cannot share a vector: less
+    // one after the other than in lanes.
+    if (size == 1 || (size == 2 && voices[0]->lane_math < lanes::eight_lanes)) {
         for (int k = 0; k < size; ++k) passes::render(*voices[k], count, left[k], right[k]);
         return;
     }
