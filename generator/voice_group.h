@@ -3,9 +3,11 @@
 // Voices rendered side by side: the chain of up to four voices (eight where
 // the processor has AVX2 and the lane replicas follow this machine's
 // library) in the lanes of one vector, one voice a lane, each lane exactly
-// its own voice's compute. The control pass and the coefficient batches run
-// per voice, as they do for one voice, with the voice's own caches; the
-// recurrences, which tie a frame to the one before, run in lanes.
+// its own voice's compute; where the processor has twice the width (AVX2
+// for four, AVX-512 for eight), both channels of every voice in one vector.
+// The control pass and the coefficient batches run per voice, as they do
+// for one voice, with the voice's own caches; the recurrences, which tie a
+// frame to the one before, run in lanes.
 
 #include "mydsp.h"
 
