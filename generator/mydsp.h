@@ -143,7 +143,7 @@ public:
     void metadata(Meta* m) override;
     // Control cells are read once, at the start of the block; inputs unused.
     // Audio thread: allocates nothing, takes no locks, calls nothing that
-    // can block, uses up to about 32 KB of stack (a look for a rest renders
+    // can block, uses up to about 32 KB of stack.(a look for a rest renders
     // a frame on copies).
     void compute(int count, float** inputs, float** outputs) override;
     using dsp::compute;
@@ -154,9 +154,9 @@ public:
     // Four voices, or eight where the processor has AVX2 and the lane
     // replicas follow this machine's library.
     int group_width() override;
-    // The members whose blocks run the whole chain side by side, the others
-    // by their own compute. Audio thread, like compute; up to about 48 KB
-    // of stack.
+    // The members whose blocks run the whole chain side by side, and those
+    // in a turning rest side by side, the others by their own compute.
+    // Audio thread, like compute; up to about 64 KB of stack.
     void compute_group(int size, grouped_dsp* const* group, int count, float** inputs,
                        float** const* outputs) override;
 
