@@ -371,6 +371,34 @@ TEST_P(RealtimeProcessing, ChordsRenderedInGroupsNeitherAllocateNorLock)
     EXPECT_EQ(locks_seen, 0);
 }
 
+// A released chord dies away into the voices' turning rest (after some
+// 6.5 s), rendered side by side, then a note sounds beside them.
+TEST_P(RealtimeProcessing, VoicesDyingAwayNeitherAllocateNorLock)
+{
+    process(max_block);
+    VstEventList chord, release, note;
+    for (int k = 0; k < 8; ++k) {
+        chord.midi(0x90, static_cast<unsigned char>(48 + 3 * k), 100);
+        release.midi(0x80, static_cast<unsigned char>(48 + 3 * k), 0);
+    }
+    note.midi(0x90, 72, 100);
+    VstEvents* const lists[] = {chord.events(), release.events(), note.events()};
+    long allocations_seen = 0, locks_seen = 0;
+    {
+        const Counting counter;
+        host_->dispatch(effProcessEvents, 0, 0, lists[0]);
+        for (int b = 0; b < 20; ++b) process(1024);
+        host_->dispatch(effProcessEvents, 0, 0, lists[1]);
+        for (int b = 0; b < 500; ++b) process(b % 4 ? 1024 : 64);  // 8.2 s
+        host_->dispatch(effProcessEvents, 0, 0, lists[2]);
+        for (int b = 0; b < 50; ++b) process(b % 3 ? 256 : 1);
+        allocations_seen = allocations.load();
+        locks_seen = locks.load();
+    }
+    EXPECT_EQ(allocations_seen, 0);
+    EXPECT_EQ(locks_seen, 0);
+}
+
 TEST_P(RealtimeProcessing, TheAnnouncedLongestBlockNeedsNoGrowth)
 {
     VstEventList chord;
