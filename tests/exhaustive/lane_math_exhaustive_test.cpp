@@ -85,12 +85,11 @@ int forms_here()
 #endif
 }
 
-// The floats of one slice, from bit pattern `start`, through every lane
-// form into outcomes[form], against one scalar call a float.
+// The floats of one slice, from bit pattern `start`, through the first
+// `forms` lane forms into outcomes[form], against one scalar call a float.
 template <typename Op>
-void every_form_slice(uint64_t start, Outcome* outcomes)
+void forms_slice(uint64_t start, Outcome* outcomes, int forms)
 {
-    static const int forms = forms_here();
     for (uint64_t b = start; b < start + slice; b += per_step) {
         float x[per_step];
         for (int k = 0; k < per_step; ++k) {
@@ -118,14 +117,33 @@ void every_form_slice(uint64_t start, Outcome* outcomes)
     }
 }
 
+template <typename Op>
+void every_form_slice(uint64_t start, Outcome* outcomes)
+{
+    static const int forms = forms_here();
+    forms_slice<Op>(start, outcomes, forms);
+}
+
 // From |x| = 120 up the tangent's lanes are the library's own call, chosen
 // by integer compares that no floating-point mode changes: one mode's sweep
-// covers them, and they are most of the sweep's time.
-void tan_slice_below_library(uint64_t start, Outcome* outcomes)
+// covers them, and they are most of the sweep's time. There the eight-lane
+// tangent hands its vector to the four-lane one (a lane past pi/4), whose
+// sweep covers it.
+bool in_library_range(uint64_t start)
 {
     constexpr uint32_t library_from = 0x42f00000;  // 120
-    if ((static_cast<uint32_t>(start) & 0x7fffffffu) >= library_from) return;
-    every_form_slice<Tan>(start, outcomes);
+    return (static_cast<uint32_t>(start) & 0x7fffffffu) >= library_from;
+}
+
+void tan_slice(uint64_t start, Outcome* outcomes)
+{
+    static const int forms = forms_here();
+    forms_slice<Tan>(start, outcomes, in_library_range(start) ? 1 : forms);
+}
+
+void tan_slice_below_library(uint64_t start, Outcome* outcomes)
+{
+    if (!in_library_range(start)) tan_slice(start, outcomes);
 }
 
 // Slices of the bit patterns, taken by the threads in turn; `check` adds
@@ -179,7 +197,7 @@ void expect_none_in_any_form(const Outcomes& outcomes)
 TEST_P(EveryFloat, Tan)
 {
     const bool flush = GetParam();
-    expect_none_in_any_form(check_every_float(flush, flush ? tan_slice_below_library : every_form_slice<Tan>));
+    expect_none_in_any_form(check_every_float(flush, flush ? tan_slice_below_library : tan_slice));
 }
 
 TEST_P(EveryFloat, Tanh)
