@@ -214,8 +214,10 @@ void VSTPlugin::process_audio(int blocksz, float** inputs, float** outputs)
     const size_t samples = static_cast<size_t>(count);
 
 #if defined(__SSE__)
-    // Stays set on this thread after the call.
-    _mm_setcsr(_mm_getcsr() | ftz_daz_mask);
+    // Stays set on this thread after the call. Written only when it
+    // changes: a write of the control register costs many reads.
+    const unsigned int csr = _mm_getcsr();
+    if ((csr & ftz_daz_mask) != ftz_daz_mask) _mm_setcsr(csr | ftz_daz_mask);
 #endif
 
     display_changed = false;
