@@ -46,17 +46,6 @@ bool same_controls(const mydsp& g, const uint32_t (&bits)[16])
     return differ == 0;
 }
 
-// Flush-to-zero, denormals-are-zero and the rounding mode: what else decides
-// the arithmetic's results.
-uint32_t float_mode()
-{
-#if defined(__SSE__)
-    return _mm_getcsr() & 0xe040u;
-#else
-    return 0;
-#endif
-}
-
 // The turning rest and silent settling rely on how round-to-nearest treats
 // zeros: x + (+0) is +0 for either zero x.
 bool rounds_to_nearest(uint32_t mode)
@@ -199,9 +188,18 @@ bool found_turning(mydsp& g, const probe& p)
 
 }  // namespace
 
-bool holds(const mydsp& g)
+uint32_t float_mode()
 {
-    return g.rest.reached != none && same_controls(g, g.rest.controls) && float_mode() == g.rest.float_mode;
+#if defined(__SSE__)
+    return _mm_getcsr() & 0xe040u;
+#else
+    return 0;
+#endif
+}
+
+bool holds(const mydsp& g, uint32_t mode)
+{
+    return g.rest.reached != none && mode == g.rest.float_mode && same_controls(g, g.rest.controls);
 }
 
 void render(mydsp& g, int count, float* left, float* right)

@@ -23,9 +23,18 @@ constexpr int32_t check_interval = 1024;
 // mydsp_caches::rest::reached
 enum kind : int32_t { none = 0, still = 1, turning = 2 };
 
+// Flush-to-zero, denormals-are-zero and the rounding mode: what else
+// decides the arithmetic's results. Reading it costs more than the rest of
+// a check: a caller checking many generators reads it once.
+uint32_t float_mode();
+
 // Whether the rest found last still holds: the same control bits and
 // floating-point mode as when it was found.
-bool holds(const mydsp& g);
+bool holds(const mydsp& g, uint32_t mode);
+inline bool holds(const mydsp& g)
+{
+    return holds(g, float_mode());
+}
 
 // In a rest that holds: count frames of it, outputs included.
 void render(mydsp& g, int count, float* left, float* right);
