@@ -524,14 +524,99 @@ private:
     float gain_db_[chunk_frames];
 };
 
+// One frame of the whole chain, from the same links and caches as the
+// passes: at one frame a call, a chunk's batches, arrays and loops cost more
+// than the frame's work. Every history and cache as the passes leave them.
+__attribute__((noinline)) inline void render_frame(mydsp& g, float* left, float* right)
+{
+    frame_controls f;
+    control_pass(g).run(g, 1, &f);
+    const float pi_over_rate = g.pi_over_rate;
+    const float two_pi_over_rate = g.two_pi_over_rate;
+    const float* const smoothed = f.smoothed;
+
+    // The oscillators' steps first: the frame's longest chain runs through
+    // them, and the coefficients' work overlaps it.
+    mydsp_caches::caches& caches = g.caches;
+    const float modulator_step = caches.modulator_step.get(
+        [](float argument) { return tanf(argument); },
+        stages::modulator_step_argument(smoothed[slot_ratio], f.sweep, pi_over_rate));
+    stages::quadrature mod{g.mod_cos[1], g.mod_sin[1]};
+    float impulse = static_cast<float>(1 - g.started[1]);
+    const float car_impulse = impulse;
+    const float carrier_step =
+        tanf(modulate(mod, impulse, modulator_step, smoothed[slot_index], f.sweep, pi_over_rate));
+
+    // The corners' tangents that the caches do not hold, four lanes
+    // together where they follow the library.
+    const float pitch = f.pitch;
+    const float hp_freq = smoothed[slot_hp_freq], hp_tracking = smoothed[slot_hp_tracking], hp_q = smoothed[slot_hp_q];
+    const float lp_freq = smoothed[slot_lp_freq], lp_tracking = smoothed[slot_lp_tracking], lp_q = smoothed[slot_lp_q];
+    const bool new_hp = !caches.highpass.holds(hp_freq, hp_tracking, hp_q, pitch);
+    const bool new_lp = !caches.lowpass.holds(lp_freq, lp_tracking, lp_q, pitch);
+    if (new_hp || new_lp) {
+        float4 arguments = {0.0f, 0.0f, 0.0f, 0.0f};
+        if (new_hp) arguments[0] = stages::cutoff_argument(hp_freq, hp_tracking, pitch, two_pi_over_rate);
+        if (new_lp) arguments[1] = stages::cutoff_argument(lp_freq, lp_tracking, pitch, two_pi_over_rate);
+        float4 t;
+        if (g.lane_math != lanes::scalar_calls && new_hp && new_lp) {
+            t = lanes::tan4(arguments);
+        } else {
+            if (new_hp) t[0] = tanf(arguments[0]);
+            if (new_lp) t[1] = tanf(arguments[1]);
+        }
+        if (new_hp) caches.highpass.keep(stages::highpass_from_gain(t[0], hp_q), hp_freq, hp_tracking, hp_q, pitch);
+        if (new_lp) caches.lowpass.keep(stages::lowpass_from_gain(t[1], lp_q), lp_freq, lp_tracking, lp_q, pitch);
+    }
+    const stages::peaking_eq_coefficients& c = caches.equaliser.get(
+        [two_pi_over_rate](float centre, float q, float gain) {
+            return stages::make_peaking_eq(centre, q, gain, two_pi_over_rate);
+        },
+        smoothed[slot_notch_freq], smoothed[slot_notch_q], smoothed[slot_notch_gain]);
+
+    stages::quadrature car{g.car_cos[1], g.car_sin[1]};
+    float carrier_impulse = car_impulse;
+    filter_sections_of<stereo> sections;
+#define MYDSP_LOAD_SECTION(name) block::load(sections.name, g.name##_l, g.name##_r);
+    MYDSP_FILTER_SECTIONS(MYDSP_LOAD_SECTION)
+#undef MYDSP_LOAD_SECTION
+    const stereo filtered =
+        carry_and_filter(car, carrier_impulse, carrier_step, f.amp, caches.highpass.result, caches.lowpass.result, sections);
+    block::settle(g.started, 1);
+    block::settle(g.mod_cos, mod.c);
+    block::settle(g.mod_sin, mod.s);
+    block::settle(g.car_cos, car.c);
+    block::settle(g.car_sin, car.s);
+#define MYDSP_STORE_SECTION(name) block::store(sections.name, g.name##_l, g.name##_r);
+    MYDSP_FILTER_SECTIONS(MYDSP_STORE_SECTION)
+#undef MYDSP_STORE_SECTION
+
+    const float hardness = smoothed[slot_hardness];
+    const stereo saturated{stages::saturate(hardness, filtered[0]), stages::saturate(hardness, filtered[1])};
+
+    stereo eq[3];
+    block::load(eq, g.eq_l, g.eq_r);
+    float level = g.level_env[1];
+    const stereo equalised = equalise_and_follow(c, saturated, eq, level, g.attack_pole, g.release_pole);
+    block::store(eq, g.eq_l, g.eq_r);
+    block::settle(g.level_env, level);
+    const float gain_db = stages::gain_change_db(level, g.gr_db[1], g.knee_pole, g.knee_weight);
+    block::settle(g.gr_db, gain_db);
+    const stereo out =
+        compressed(equalised, g.caches.compressor_gain.get([](float db) { return stages::gain_from_db(db); }, gain_db),
+                   c.ia0);
+    *left = out[0];
+    *right = out[1];
+}
+
 // The passes in the chain's order; render runs them up to and with Last.
 enum class through { controls = 1, tone, saturation, equaliser_compressor };
 
 // count frames of the chain, chunk by chunk: the outputs are written only
 // when the chain runs through to its end (the default). Reads the control
 // cells once, at the start.
-template <through Last = through::equaliser_compressor>
-inline void render(mydsp& g, int count, float* left, float* right)
+template <through Last>
+__attribute__((noinline)) inline void render_chunks(mydsp& g, int count, float* left, float* right)
 {
     control_pass controls(g);
     tone_pass tone;
@@ -546,6 +631,15 @@ inline void render(mydsp& g, int count, float* left, float* right)
         if (Last >= through::equaliser_compressor)
             equaliser_compressor.run(g, n, steady_controls, frames, signal, left + done, right + done);
     }
+}
+
+template <through Last = through::equaliser_compressor>
+inline __attribute__((always_inline)) void render(mydsp& g, int count, float* left, float* right)
+{
+    if (Last == through::equaliser_compressor && count == 1)
+        render_frame(g, left, right);
+    else
+        render_chunks<Last>(g, count, left, right);
 }
 
 // The signal that the tone pass and saturation give one frame from g as it

@@ -199,9 +199,9 @@ bool found_turning(mydsp& g, const probe& p)
 
 }  // namespace
 
-bool holds(const mydsp& g)
+bool holds_as_found(const mydsp& g)
 {
-    return g.rest.reached != none && same_controls(g, g.rest.controls) && float_mode() == g.rest.float_mode;
+    return same_controls(g, g.rest.controls) && float_mode() == g.rest.float_mode;
 }
 
 void render(mydsp& g, int count, float* left, float* right)

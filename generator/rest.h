@@ -25,7 +25,12 @@ enum kind : int32_t { none = 0, still = 1, turning = 2 };
 
 // Whether the rest found last still holds: the same control bits and
 // floating-point mode as when it was found.
-bool holds(const mydsp& g);
+bool holds_as_found(const mydsp& g);
+
+inline bool holds(const mydsp& g)
+{
+    return g.rest.reached != none && holds_as_found(g);
+}
 
 // In a rest that holds: count frames of it, outputs included.
 void render(mydsp& g, int count, float* left, float* right);
