@@ -527,7 +527,7 @@ private:
 // One frame of the whole chain, from the same links and caches as the
 // passes: at one frame a call, a chunk's batches, arrays and loops cost more
 // than the frame's work. Every history and cache as the passes leave them.
-__attribute__((noinline)) inline void render_frame(mydsp& g, float* left, float* right)
+inline void chain_frame(mydsp& g, float* left, float* right)
 {
     frame_controls f;
     control_pass(g).run(g, 1, &f);
@@ -616,7 +616,7 @@ enum class through { controls = 1, tone, saturation, equaliser_compressor };
 // when the chain runs through to its end (the default). Reads the control
 // cells once, at the start.
 template <through Last>
-__attribute__((noinline)) inline void render_chunks(mydsp& g, int count, float* left, float* right)
+inline void chain_chunks(mydsp& g, int count, float* left, float* right)
 {
     control_pass controls(g);
     tone_pass tone;
@@ -633,10 +633,48 @@ __attribute__((noinline)) inline void render_chunks(mydsp& g, int count, float* 
     }
 }
 
+template <through Last>
+__attribute__((noinline)) inline void render_chunks(mydsp& g, int count, float* left, float* right)
+{
+    chain_chunks<Last>(g, count, left, right);
+}
+
+__attribute__((noinline)) inline void render_frame(mydsp& g, float* left, float* right)
+{
+    chain_frame(g, left, right);
+}
+
+#if defined(LANES_EIGHT)
+// The same where the processor has AVX2 (the eight-lane form): the same
+// operations in their three-operand forms, fewer instructions; everything
+// inlined, so that the whole chain is built so.
+template <through Last>
+__attribute__((noinline, flatten, target("avx2"))) inline void render_chunks_avx2(mydsp& g, int count, float* left,
+                                                                                  float* right)
+{
+    chain_chunks<Last>(g, count, left, right);
+}
+
+__attribute__((noinline, flatten, target("avx2"))) inline void render_frame_avx2(mydsp& g, float* left, float* right)
+{
+    chain_frame(g, left, right);
+}
+#endif
+
 template <through Last = through::equaliser_compressor>
 inline __attribute__((always_inline)) void render(mydsp& g, int count, float* left, float* right)
 {
-    if (Last == through::equaliser_compressor && count == 1)
+    constexpr bool whole_chain = Last == through::equaliser_compressor;
+#if defined(LANES_EIGHT)
+    if (g.lane_math == lanes::eight_lanes) {
+        if (whole_chain && count == 1)
+            render_frame_avx2(g, left, right);
+        else
+            render_chunks_avx2<Last>(g, count, left, right);
+        return;
+    }
+#endif
+    if (whole_chain && count == 1)
         render_frame(g, left, right);
     else
         render_chunks<Last>(g, count, left, right);
