@@ -57,6 +57,14 @@ inline __attribute__((always_inline)) void tangents(const float* x, int count, f
     }
     for (int k = 0; k < count; k += 4) {
         const int m = std::min(4, count - k);
+        if (m == 4) {
+            // A whole vector: loaded and stored as one.
+            float4 v;
+            std::memcpy(&v, x + k, sizeof v);
+            const float4 t = lanes::tan4(v);
+            std::memcpy(out + k, &t, sizeof t);
+            continue;
+        }
         float4 v = lanes::splat(0.0f);
         for (int j = 0; j < m; ++j) v[j] = x[k + j];
         const float4 t = lanes::tan4(v);
@@ -357,6 +365,17 @@ public:
                 else
                     for (int j = 0; j < m; ++j) steps[j] = tanf(arguments[j]);
                 const int ahead = std::min(4, n - first - 4);
+                if (ahead == 4) {
+                    // Lanes by constants: the vectors stay in registers.
+                    const float a0 = modulate_frame(first + 4), a1 = modulate_frame(first + 5);
+                    const float a2 = modulate_frame(first + 6), a3 = modulate_frame(first + 7);
+                    arguments = float4{a0, a1, a2, a3};
+                    carry(first, steps[0]);
+                    carry(first + 1, steps[1]);
+                    carry(first + 2, steps[2]);
+                    carry(first + 3, steps[3]);
+                    continue;
+                }
                 for (int j = 0; j < m; ++j) {
                     if (j < ahead) arguments[j] = modulate_frame(first + 4 + j);
                     carry(first + j, steps[j]);
