@@ -140,6 +140,8 @@ public:
         });
     }
 
+    // Where every frame is the same (steady::everything), only frames[0]
+    // is written: it stands for them all.
     steady run(mydsp& g, int n, frame_controls* frames)
     {
         state s;
@@ -160,9 +162,7 @@ public:
         result.corners = same_smoothed(first, s) && block::bits_of(first.pitch) == block::bits_of(s.pitch) &&
                          block::bits_of(first.gate) == block::bits_of(s.gate);
         result.everything = result.corners && block::bits_of(first.env) == block::bits_of(s.env);
-        if (result.everything)
-            std::fill(frames + 1, frames + n, frames[0]);
-        else
+        if (!result.everything)
             for (int i = 1; i < n; ++i) step(g, s, frames[i]);
 
         for_each_index<smoothed_count>([&](auto k) { block::settle(g.*smoothed_histories[k], s.smoothed[k / 4][k % 4]); });
@@ -344,12 +344,14 @@ public:
         // The modulator runs one group of four frames ahead of the carrier:
         // the carrier's four phase steps take their tangents together, and
         // the two recurrences (and the filters') overlap in one loop.
+        const bool same_frames = steady_controls.everything;
+        const auto frame = [frames, same_frames](int i) -> const frame_controls& { return frames[same_frames ? 0 : i]; };
         const auto modulate_frame = [&](int i) {
-            const frame_controls& f = frames[i];
+            const frame_controls& f = frame(i);
             return modulate(mod, mod_impulse, modulator_steps_[i], f.smoothed[slot_index], f.sweep, pi_over_rate);
         };
         const auto carry = [&](int i, float step) {
-            signal[i] = carry_and_filter(car, car_impulse, step, frames[i].amp, highpass_[i], lowpass_[i], sections);
+            signal[i] = carry_and_filter(car, car_impulse, step, frame(i).amp, highpass_[i], lowpass_[i], sections);
         };
         if (n == 1) {
             // One frame: nothing to take together, no group to run ahead of.
@@ -409,12 +411,13 @@ private:
 };
 
 // The drive of frames i, i + 1 ... in the lanes of V, two lanes a frame;
-// frames past `last` repeat it. Always inlined, like everything the
-// eight-lane function calls: no vector crosses a call.
+// frames past `last` repeat it; frame k's controls are frames[k * stride]
+// (stride 0: frames[0] stands for every frame). Always inlined, like
+// everything the eight-lane function calls: no vector crosses a call.
 template <typename V>
-inline __attribute__((always_inline)) V drive_lanes(const frame_controls* frames, int i, int last)
+inline __attribute__((always_inline)) V drive_lanes(const frame_controls* frames, int stride, int i, int last)
 {
-    const auto h = [frames, i, last](int j) { return frames[std::min(i + j, last)].smoothed[slot_hardness]; };
+    const auto h = [=](int j) { return frames[std::min(i + j, last) * stride].smoothed[slot_hardness]; };
     if constexpr (sizeof(V) == 2 * sizeof(stereo))
         return V{h(0), h(0), h(1), h(1)};
     else
@@ -432,47 +435,49 @@ inline __attribute__((always_inline)) void saturate_vector(V drive, stereo* valu
 
 // Saturation of both channels, in place, by lanes of V: two values a frame.
 template <typename V>
-inline __attribute__((always_inline)) void saturate_lanes(int n, const frame_controls* frames, stereo* signal)
+inline __attribute__((always_inline)) void saturate_lanes(int n, const frame_controls* frames, int stride,
+                                                          stereo* signal)
 {
     constexpr int per_vector = static_cast<int>(sizeof(V) / sizeof(stereo));
     int i = 0;
     for (; i + per_vector <= n; i += per_vector)
-        saturate_vector(drive_lanes<V>(frames, i, i + per_vector - 1), &signal[i]);
+        saturate_vector(drive_lanes<V>(frames, stride, i, i + per_vector - 1), &signal[i]);
     if (i < n) {
         // The last frames, with zeros in the lanes past them.
         stereo rest[per_vector] = {};
         std::copy(signal + i, signal + n, rest);
-        saturate_vector(drive_lanes<V>(frames, i, n - 1), rest);
+        saturate_vector(drive_lanes<V>(frames, stride, i, n - 1), rest);
         std::copy(rest, rest + (n - i), signal + i);
     }
 }
 
 #if defined(LANES_EIGHT)
-__attribute__((target("avx2"))) inline void saturate_eight_lanes(int n, const frame_controls* frames,
+__attribute__((target("avx2"))) inline void saturate_eight_lanes(int n, const frame_controls* frames, int stride,
                                                                   stereo* signal)
 {
-    saturate_lanes<lanes::float8>(n, frames, signal);
+    saturate_lanes<lanes::float8>(n, frames, stride, signal);
 }
 #endif
 
 // Four frames at a time where the processor has eight lanes, two where it
 // has four; one frame alone costs less as two calls.
-inline void saturate(const mydsp& g, int n, const frame_controls* frames, stereo* signal)
+inline void saturate(const mydsp& g, int n, steady steady_controls, const frame_controls* frames, stereo* signal)
 {
+    const int stride = steady_controls.everything ? 0 : 1;
     if (g.lane_math == lanes::scalar_calls || n == 1) {
         for (int i = 0; i < n; ++i) {
-            const float hardness = frames[i].smoothed[slot_hardness];
+            const float hardness = frames[i * stride].smoothed[slot_hardness];
             signal[i] = stereo{stages::saturate(hardness, signal[i][0]), stages::saturate(hardness, signal[i][1])};
         }
         return;
     }
 #if defined(LANES_EIGHT)
     if (g.lane_math == lanes::eight_lanes && n >= 4) {
-        saturate_eight_lanes(n, frames, signal);
+        saturate_eight_lanes(n, frames, stride, signal);
         return;
     }
 #endif
-    saturate_lanes<float4>(n, frames, signal);
+    saturate_lanes<float4>(n, frames, stride, signal);
 }
 
 // Equaliser and compressor; stores the outputs. The follower levels come
@@ -574,18 +579,19 @@ inline void chain_frame(mydsp& g, float* left, float* right)
     const bool new_hp = !caches.highpass.holds(hp_freq, hp_tracking, hp_q, pitch);
     const bool new_lp = !caches.lowpass.holds(lp_freq, lp_tracking, lp_q, pitch);
     if (new_hp || new_lp) {
-        float4 arguments = {0.0f, 0.0f, 0.0f, 0.0f};
-        if (new_hp) arguments[0] = stages::cutoff_argument(hp_freq, hp_tracking, pitch, two_pi_over_rate);
-        if (new_lp) arguments[1] = stages::cutoff_argument(lp_freq, lp_tracking, pitch, two_pi_over_rate);
-        float4 t;
+        const float hp_argument = new_hp ? stages::cutoff_argument(hp_freq, hp_tracking, pitch, two_pi_over_rate) : 0.0f;
+        const float lp_argument = new_lp ? stages::cutoff_argument(lp_freq, lp_tracking, pitch, two_pi_over_rate) : 0.0f;
+        float hp_gain = 0.0f, lp_gain = 0.0f;
         if (g.lane_math != lanes::scalar_calls && new_hp && new_lp) {
-            t = lanes::tan4(arguments);
+            const float4 t = lanes::tan4(float4{hp_argument, lp_argument, 0.0f, 0.0f});
+            hp_gain = t[0];
+            lp_gain = t[1];
         } else {
-            if (new_hp) t[0] = tanf(arguments[0]);
-            if (new_lp) t[1] = tanf(arguments[1]);
+            if (new_hp) hp_gain = tanf(hp_argument);
+            if (new_lp) lp_gain = tanf(lp_argument);
         }
-        if (new_hp) caches.highpass.keep(stages::highpass_from_gain(t[0], hp_q), hp_freq, hp_tracking, hp_q, pitch);
-        if (new_lp) caches.lowpass.keep(stages::lowpass_from_gain(t[1], lp_q), lp_freq, lp_tracking, lp_q, pitch);
+        if (new_hp) caches.highpass.keep(stages::highpass_from_gain(hp_gain, hp_q), hp_freq, hp_tracking, hp_q, pitch);
+        if (new_lp) caches.lowpass.keep(stages::lowpass_from_gain(lp_gain, lp_q), lp_freq, lp_tracking, lp_q, pitch);
     }
     const stages::peaking_eq_coefficients& c = caches.equaliser.get(
         [two_pi_over_rate](float centre, float q, float gain) {
@@ -646,7 +652,7 @@ inline void chain_chunks(mydsp& g, int count, float* left, float* right)
         stereo signal[chunk_frames];
         const steady steady_controls = controls.run(g, n, frames);
         if (Last >= through::tone) tone.run(g, n, steady_controls, frames, signal);
-        if (Last >= through::saturation) saturate(g, n, frames, signal);
+        if (Last >= through::saturation) saturate(g, n, steady_controls, frames, signal);
         if (Last >= through::equaliser_compressor)
             equaliser_compressor.run(g, n, steady_controls, frames, signal, left + done, right + done);
     }
@@ -709,7 +715,7 @@ inline stereo saturated_frame(mydsp g)
     stereo signal[1];
     const steady steady_controls = controls.run(g, 1, frames);
     tone.run(g, 1, steady_controls, frames, signal);
-    saturate(g, 1, frames, signal);
+    saturate(g, 1, steady_controls, frames, signal);
     return signal[0];
 }
 
