@@ -284,6 +284,39 @@ inline __attribute__((always_inline)) T compressed(T equalised, F gain, F ia0)
     return (equalised * gain) * ia0;
 }
 
+// The oscillators and the filter sections as the tone links keep them, in
+// locals: loaded from g, stored back when the frames are done.
+struct tone_histories {
+    stages::quadrature mod;
+    stages::quadrature car;
+    float mod_impulse;  // the first frame's, then 0
+    float car_impulse;
+    filter_sections_of<stereo> sections;
+
+    explicit tone_histories(const mydsp& g)
+        : mod{g.mod_cos[1], g.mod_sin[1]},
+          car{g.car_cos[1], g.car_sin[1]},
+          mod_impulse(static_cast<float>(1 - g.started[1])),
+          car_impulse(mod_impulse)
+    {
+#define MYDSP_LOAD_SECTION(name) block::load(sections.name, g.name##_l, g.name##_r);
+        MYDSP_FILTER_SECTIONS(MYDSP_LOAD_SECTION)
+#undef MYDSP_LOAD_SECTION
+    }
+
+    void store(mydsp& g) const
+    {
+        block::settle(g.started, 1);
+        block::settle(g.mod_cos, mod.c);
+        block::settle(g.mod_sin, mod.s);
+        block::settle(g.car_cos, car.c);
+        block::settle(g.car_sin, car.s);
+#define MYDSP_STORE_SECTION(name) block::store(sections.name, g.name##_l, g.name##_r);
+        MYDSP_FILTER_SECTIONS(MYDSP_STORE_SECTION)
+#undef MYDSP_STORE_SECTION
+    }
+};
+
 // The oscillators, then the high-pass and low-pass filter of both channels,
 // frame by frame. The modulator runs four frames ahead of the carrier, so
 // that the carrier's four phase steps take their tangents together.
@@ -332,14 +365,7 @@ public:
         prepare(g, n, steady_controls, frames);
         const bool lane_math = g.lane_math != 0;
         const float pi_over_rate = g.pi_over_rate;
-        stages::quadrature mod{g.mod_cos[1], g.mod_sin[1]};
-        stages::quadrature car{g.car_cos[1], g.car_sin[1]};
-        const float first_impulse = static_cast<float>(1 - g.started[1]);
-        float mod_impulse = first_impulse, car_impulse = first_impulse;
-        filter_sections_of<stereo> sections;
-#define MYDSP_LOAD_SECTION(name) block::load(sections.name, g.name##_l, g.name##_r);
-        MYDSP_FILTER_SECTIONS(MYDSP_LOAD_SECTION)
-#undef MYDSP_LOAD_SECTION
+        tone_histories h(g);
 
         // The modulator runs one group of four frames ahead of the carrier:
         // the carrier's four phase steps take their tangents together, and
@@ -348,10 +374,10 @@ public:
         const auto frame = [frames, same_frames](int i) -> const frame_controls& { return frames[same_frames ? 0 : i]; };
         const auto modulate_frame = [&](int i) {
             const frame_controls& f = frame(i);
-            return modulate(mod, mod_impulse, modulator_steps_[i], f.smoothed[slot_index], f.sweep, pi_over_rate);
+            return modulate(h.mod, h.mod_impulse, modulator_steps_[i], f.smoothed[slot_index], f.sweep, pi_over_rate);
         };
         const auto carry = [&](int i, float step) {
-            signal[i] = carry_and_filter(car, car_impulse, step, frame(i).amp, highpass_[i], lowpass_[i], sections);
+            signal[i] = carry_and_filter(h.car, h.car_impulse, step, frame(i).amp, highpass_[i], lowpass_[i], h.sections);
         };
         if (n == 1) {
             // One frame: nothing to take together, no group to run ahead of.
@@ -385,14 +411,7 @@ public:
             }
         }
 
-        block::settle(g.started, 1);
-        block::settle(g.mod_cos, mod.c);
-        block::settle(g.mod_sin, mod.s);
-        block::settle(g.car_cos, car.c);
-        block::settle(g.car_sin, car.s);
-#define MYDSP_STORE_SECTION(name) block::store(sections.name, g.name##_l, g.name##_r);
-        MYDSP_FILTER_SECTIONS(MYDSP_STORE_SECTION)
-#undef MYDSP_STORE_SECTION
+        h.store(g);
     }
 
 private:
@@ -565,11 +584,9 @@ inline void chain_frame(mydsp& g, float* left, float* right)
     const float modulator_step = caches.modulator_step.get(
         [](float argument) { return tanf(argument); },
         stages::modulator_step_argument(smoothed[slot_ratio], f.sweep, pi_over_rate));
-    stages::quadrature mod{g.mod_cos[1], g.mod_sin[1]};
-    float impulse = static_cast<float>(1 - g.started[1]);
-    const float car_impulse = impulse;
+    tone_histories h(g);
     const float carrier_step =
-        tanf(modulate(mod, impulse, modulator_step, smoothed[slot_index], f.sweep, pi_over_rate));
+        tanf(modulate(h.mod, h.mod_impulse, modulator_step, smoothed[slot_index], f.sweep, pi_over_rate));
 
     // The corners' tangents that the caches do not hold, four lanes
     // together where they follow the library.
@@ -599,22 +616,9 @@ inline void chain_frame(mydsp& g, float* left, float* right)
         },
         smoothed[slot_notch_freq], smoothed[slot_notch_q], smoothed[slot_notch_gain]);
 
-    stages::quadrature car{g.car_cos[1], g.car_sin[1]};
-    float carrier_impulse = car_impulse;
-    filter_sections_of<stereo> sections;
-#define MYDSP_LOAD_SECTION(name) block::load(sections.name, g.name##_l, g.name##_r);
-    MYDSP_FILTER_SECTIONS(MYDSP_LOAD_SECTION)
-#undef MYDSP_LOAD_SECTION
-    const stereo filtered =
-        carry_and_filter(car, carrier_impulse, carrier_step, f.amp, caches.highpass.result, caches.lowpass.result, sections);
-    block::settle(g.started, 1);
-    block::settle(g.mod_cos, mod.c);
-    block::settle(g.mod_sin, mod.s);
-    block::settle(g.car_cos, car.c);
-    block::settle(g.car_sin, car.s);
-#define MYDSP_STORE_SECTION(name) block::store(sections.name, g.name##_l, g.name##_r);
-    MYDSP_FILTER_SECTIONS(MYDSP_STORE_SECTION)
-#undef MYDSP_STORE_SECTION
+    const stereo filtered = carry_and_filter(h.car, h.car_impulse, carrier_step, f.amp, caches.highpass.result,
+                                             caches.lowpass.result, h.sections);
+    h.store(g);
 
     const float hardness = smoothed[slot_hardness];
     const stereo saturated{stages::saturate(hardness, filtered[0]), stages::saturate(hardness, filtered[1])};
@@ -637,9 +641,7 @@ inline void chain_frame(mydsp& g, float* left, float* right)
 // The passes in the chain's order; render runs them up to and with Last.
 enum class through { controls = 1, tone, saturation, equaliser_compressor };
 
-// count frames of the chain, chunk by chunk: the outputs are written only
-// when the chain runs through to its end (the default). Reads the control
-// cells once, at the start.
+// count frames of the chain, chunk by chunk.
 template <through Last>
 inline void chain_chunks(mydsp& g, int count, float* left, float* right)
 {
@@ -686,6 +688,9 @@ __attribute__((noinline, flatten, target("avx2"))) inline void render_frame_avx2
 }
 #endif
 
+// count frames of the chain: the outputs are written only when the chain
+// runs through to its end (the default). Reads the control cells once, at
+// the start.
 template <through Last = through::equaliser_compressor>
 inline __attribute__((always_inline)) void render(mydsp& g, int count, float* left, float* right)
 {
