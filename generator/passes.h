@@ -140,9 +140,17 @@ public:
         });
     }
 
-    // Where every frame is the same (steady::everything), only frames[0]
-    // is written: it stands for them all.
+    // The n frames' controls.
     steady run(mydsp& g, int n, frame_controls* frames)
+    {
+        const steady result = run_distinct(g, n, frames);
+        if (result.everything) std::fill(frames + 1, frames + n, frames[0]);
+        return result;
+    }
+
+    // The same, but where every frame is the same (steady::everything) only
+    // frames[0] is written: it stands for them all.
+    steady run_distinct(mydsp& g, int n, frame_controls* frames)
     {
         state s;
         for_each_index<smoothed_vectors>([&](auto v) {
@@ -652,7 +660,7 @@ inline void chain_chunks(mydsp& g, int count, float* left, float* right)
         const int n = std::min(chunk_frames, count - done);
         frame_controls frames[chunk_frames];
         stereo signal[chunk_frames];
-        const steady steady_controls = controls.run(g, n, frames);
+        const steady steady_controls = controls.run_distinct(g, n, frames);
         if (Last >= through::tone) tone.run(g, n, steady_controls, frames, signal);
         if (Last >= through::saturation) saturate(g, n, steady_controls, frames, signal);
         if (Last >= through::equaliser_compressor)
