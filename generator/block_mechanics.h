@@ -79,14 +79,28 @@ struct reused {
     template <typename Compute, typename... Inputs>
     const Result& get(Compute compute, Inputs... inputs)
     {
+        if (!holds(inputs...)) keep(compute(inputs...), inputs...);
+        return result;
+    }
+
+    // Whether `result` is the one for these inputs.
+    template <typename... Inputs>
+    bool holds(Inputs... inputs) const
+    {
         static_assert(sizeof...(Inputs) == N);
         const uint32_t now[N] = {bits_of(inputs)...};
-        if (!valid || !std::equal(now, now + N, key)) {
-            std::copy(now, now + N, key);
-            result = compute(inputs...);
-            valid = true;
-        }
-        return result;
+        return valid && std::equal(now, now + N, key);
+    }
+
+    // The result for these inputs, kept.
+    template <typename... Inputs>
+    void keep(const Result& computed, Inputs... inputs)
+    {
+        static_assert(sizeof...(Inputs) == N);
+        const uint32_t now[N] = {bits_of(inputs)...};
+        std::copy(now, now + N, key);
+        result = computed;
+        valid = true;
     }
 };
 

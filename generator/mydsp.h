@@ -143,7 +143,7 @@ public:
     void metadata(Meta* m) override;
     // Control cells are read once, at the start of the block; inputs unused.
     // Audio thread: allocates nothing, takes no locks, calls nothing that
-    // can block, uses up to about 32 KB of stack.(a look for a rest renders
+    // can block, uses up to about 32 KB of stack (a look for a rest renders
     // a frame on copies).
     void compute(int count, float** inputs, float** outputs) override;
     using dsp::compute;

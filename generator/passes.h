@@ -57,6 +57,14 @@ inline __attribute__((always_inline)) void tangents(const float* x, int count, f
     }
     for (int k = 0; k < count; k += 4) {
         const int m = std::min(4, count - k);
+        if (m == 4) {
+            // A whole vector: loaded and stored as one.
+            float4 v;
+            std::memcpy(&v, x + k, sizeof v);
+            const float4 t = lanes::tan4(v);
+            std::memcpy(out + k, &t, sizeof t);
+            continue;
+        }
         float4 v = lanes::splat(0.0f);
         for (int j = 0; j < m; ++j) v[j] = x[k + j];
         const float4 t = lanes::tan4(v);
@@ -132,7 +140,17 @@ public:
         });
     }
 
+    // The n frames' controls.
     steady run(mydsp& g, int n, frame_controls* frames)
+    {
+        const steady result = run_distinct(g, n, frames);
+        if (result.everything) std::fill(frames + 1, frames + n, frames[0]);
+        return result;
+    }
+
+    // The same, but where every frame is the same (steady::everything) only
+    // frames[0] is written: it stands for them all.
+    steady run_distinct(mydsp& g, int n, frame_controls* frames)
     {
         state s;
         for_each_index<smoothed_vectors>([&](auto v) {
@@ -152,9 +170,7 @@ public:
         result.corners = same_smoothed(first, s) && block::bits_of(first.pitch) == block::bits_of(s.pitch) &&
                          block::bits_of(first.gate) == block::bits_of(s.gate);
         result.everything = result.corners && block::bits_of(first.env) == block::bits_of(s.env);
-        if (result.everything)
-            std::fill(frames + 1, frames + n, frames[0]);
-        else
+        if (!result.everything)
             for (int i = 1; i < n; ++i) step(g, s, frames[i]);
 
         for_each_index<smoothed_count>([&](auto k) { block::settle(g.*smoothed_histories[k], s.smoothed[k / 4][k % 4]); });
@@ -277,6 +293,39 @@ inline __attribute__((always_inline)) T compressed(T equalised, F gain, C ia0)
     return (equalised * gain) * ia0;
 }
 
+// The oscillators and the filter sections as the tone links keep them, in
+// locals: loaded from g, stored back when the frames are done.
+struct tone_histories {
+    stages::quadrature mod;
+    stages::quadrature car;
+    float mod_impulse;  // the first frame's, then 0
+    float car_impulse;
+    filter_sections_of<stereo> sections;
+
+    explicit tone_histories(const mydsp& g)
+        : mod{g.mod_cos[1], g.mod_sin[1]},
+          car{g.car_cos[1], g.car_sin[1]},
+          mod_impulse(static_cast<float>(1 - g.started[1])),
+          car_impulse(mod_impulse)
+    {
+#define MYDSP_LOAD_SECTION(name) block::load(sections.name, g.name##_l, g.name##_r);
+        MYDSP_FILTER_SECTIONS(MYDSP_LOAD_SECTION)
+#undef MYDSP_LOAD_SECTION
+    }
+
+    void store(mydsp& g) const
+    {
+        block::settle(g.started, 1);
+        block::settle(g.mod_cos, mod.c);
+        block::settle(g.mod_sin, mod.s);
+        block::settle(g.car_cos, car.c);
+        block::settle(g.car_sin, car.s);
+#define MYDSP_STORE_SECTION(name) block::store(sections.name, g.name##_l, g.name##_r);
+        MYDSP_FILTER_SECTIONS(MYDSP_STORE_SECTION)
+#undef MYDSP_STORE_SECTION
+    }
+};
+
 // The oscillators, then the high-pass and low-pass filter of both channels,
 // frame by frame. The modulator runs four frames ahead of the carrier, so
 // that the carrier's four phase steps take their tangents together.
@@ -325,24 +374,19 @@ public:
         prepare(g, n, steady_controls, frames);
         const bool lane_math = g.lane_math != 0;
         const float pi_over_rate = g.pi_over_rate;
-        stages::quadrature mod{g.mod_cos[1], g.mod_sin[1]};
-        stages::quadrature car{g.car_cos[1], g.car_sin[1]};
-        const float first_impulse = static_cast<float>(1 - g.started[1]);
-        float mod_impulse = first_impulse, car_impulse = first_impulse;
-        filter_sections_of<stereo> sections;
-#define MYDSP_LOAD_SECTION(name) block::load(sections.name, g.name##_l, g.name##_r);
-        MYDSP_FILTER_SECTIONS(MYDSP_LOAD_SECTION)
-#undef MYDSP_LOAD_SECTION
+        tone_histories h(g);
 
         // The modulator runs one group of four frames ahead of the carrier:
         // the carrier's four phase steps take their tangents together, and
         // the two recurrences (and the filters') overlap in one loop.
+        const bool same_frames = steady_controls.everything;
+        const auto frame = [frames, same_frames](int i) -> const frame_controls& { return frames[same_frames ? 0 : i]; };
         const auto modulate_frame = [&](int i) {
-            const frame_controls& f = frames[i];
-            return modulate(mod, mod_impulse, modulator_steps_[i], f.smoothed[slot_index], f.sweep, pi_over_rate);
+            const frame_controls& f = frame(i);
+            return modulate(h.mod, h.mod_impulse, modulator_steps_[i], f.smoothed[slot_index], f.sweep, pi_over_rate);
         };
         const auto carry = [&](int i, float step) {
-            signal[i] = carry_and_filter(car, car_impulse, step, frames[i].amp, highpass_[i], lowpass_[i], sections);
+            signal[i] = carry_and_filter(h.car, h.car_impulse, step, frame(i).amp, highpass_[i], lowpass_[i], h.sections);
         };
         if (n == 1) {
             // One frame: nothing to take together, no group to run ahead of.
@@ -358,6 +402,17 @@ public:
                 else
                     for (int j = 0; j < m; ++j) steps[j] = tanf(arguments[j]);
                 const int ahead = std::min(4, n - first - 4);
+                if (ahead == 4) {
+                    // Lanes by constants: the vectors stay in registers.
+                    const float a0 = modulate_frame(first + 4), a1 = modulate_frame(first + 5);
+                    const float a2 = modulate_frame(first + 6), a3 = modulate_frame(first + 7);
+                    arguments = float4{a0, a1, a2, a3};
+                    carry(first, steps[0]);
+                    carry(first + 1, steps[1]);
+                    carry(first + 2, steps[2]);
+                    carry(first + 3, steps[3]);
+                    continue;
+                }
                 for (int j = 0; j < m; ++j) {
                     if (j < ahead) arguments[j] = modulate_frame(first + 4 + j);
                     carry(first + j, steps[j]);
@@ -365,14 +420,7 @@ public:
             }
         }
 
-        block::settle(g.started, 1);
-        block::settle(g.mod_cos, mod.c);
-        block::settle(g.mod_sin, mod.s);
-        block::settle(g.car_cos, car.c);
-        block::settle(g.car_sin, car.s);
-#define MYDSP_STORE_SECTION(name) block::store(sections.name, g.name##_l, g.name##_r);
-        MYDSP_FILTER_SECTIONS(MYDSP_STORE_SECTION)
-#undef MYDSP_STORE_SECTION
+        h.store(g);
     }
 
 private:
@@ -391,12 +439,13 @@ private:
 };
 
 // The drive of frames i, i + 1 ... in the lanes of V, two lanes a frame;
-// frames past `last` repeat it. Always inlined, like everything the
-// eight-lane function calls: no vector crosses a call.
+// frames past `last` repeat it; frame k's controls are frames[k * stride]
+// (stride 0: frames[0] stands for every frame). Always inlined, like
+// everything the eight-lane function calls: no vector crosses a call.
 template <typename V>
-inline __attribute__((always_inline)) V drive_lanes(const frame_controls* frames, int i, int last)
+inline __attribute__((always_inline)) V drive_lanes(const frame_controls* frames, int stride, int i, int last)
 {
-    const auto h = [frames, i, last](int j) { return frames[std::min(i + j, last)].smoothed[slot_hardness]; };
+    const auto h = [=](int j) { return frames[std::min(i + j, last) * stride].smoothed[slot_hardness]; };
     if constexpr (sizeof(V) == 2 * sizeof(stereo))
         return V{h(0), h(0), h(1), h(1)};
     else
@@ -414,47 +463,49 @@ inline __attribute__((always_inline)) void saturate_vector(V drive, stereo* valu
 
 // Saturation of both channels, in place, by lanes of V: two values a frame.
 template <typename V>
-inline __attribute__((always_inline)) void saturate_lanes(int n, const frame_controls* frames, stereo* signal)
+inline __attribute__((always_inline)) void saturate_lanes(int n, const frame_controls* frames, int stride,
+                                                          stereo* signal)
 {
     constexpr int per_vector = static_cast<int>(sizeof(V) / sizeof(stereo));
     int i = 0;
     for (; i + per_vector <= n; i += per_vector)
-        saturate_vector(drive_lanes<V>(frames, i, i + per_vector - 1), &signal[i]);
+        saturate_vector(drive_lanes<V>(frames, stride, i, i + per_vector - 1), &signal[i]);
     if (i < n) {
         // The last frames, with zeros in the lanes past them.
         stereo rest[per_vector] = {};
         std::copy(signal + i, signal + n, rest);
-        saturate_vector(drive_lanes<V>(frames, i, n - 1), rest);
+        saturate_vector(drive_lanes<V>(frames, stride, i, n - 1), rest);
         std::copy(rest, rest + (n - i), signal + i);
     }
 }
 
 #if defined(LANES_EIGHT)
-__attribute__((target("avx2"))) inline void saturate_eight_lanes(int n, const frame_controls* frames,
+__attribute__((target("avx2"))) inline void saturate_eight_lanes(int n, const frame_controls* frames, int stride,
                                                                   stereo* signal)
 {
-    saturate_lanes<lanes::float8>(n, frames, signal);
+    saturate_lanes<lanes::float8>(n, frames, stride, signal);
 }
 #endif
 
 // Four frames at a time where the processor has eight lanes, two where it
 // has four; one frame alone costs less as two calls.
-inline void saturate(const mydsp& g, int n, const frame_controls* frames, stereo* signal)
+inline void saturate(const mydsp& g, int n, steady steady_controls, const frame_controls* frames, stereo* signal)
 {
+    const int stride = steady_controls.everything ? 0 : 1;
     if (g.lane_math == lanes::scalar_calls || n == 1) {
         for (int i = 0; i < n; ++i) {
-            const float hardness = frames[i].smoothed[slot_hardness];
+            const float hardness = frames[i * stride].smoothed[slot_hardness];
             signal[i] = stereo{stages::saturate(hardness, signal[i][0]), stages::saturate(hardness, signal[i][1])};
         }
         return;
     }
 #if defined(LANES_EIGHT)
     if (g.lane_math >= lanes::eight_lanes && n >= 4) {
-        saturate_eight_lanes(n, frames, signal);
+        saturate_eight_lanes(n, frames, stride, signal);
         return;
     }
 #endif
-    saturate_lanes<float4>(n, frames, signal);
+    saturate_lanes<float4>(n, frames, stride, signal);
 }
 
 // Equaliser and compressor; stores the outputs. The follower levels come
@@ -525,14 +576,83 @@ private:
     float gain_db_[chunk_frames];
 };
 
+// One frame of the whole chain, from the same links and caches as the
+// passes: at one frame a call, a chunk's batches, arrays and loops cost more
+// than the frame's work. Every history and cache as the passes leave them.
+inline void chain_frame(mydsp& g, float* left, float* right)
+{
+    frame_controls f;
+    control_pass(g).run(g, 1, &f);
+    const float pi_over_rate = g.pi_over_rate;
+    const float two_pi_over_rate = g.two_pi_over_rate;
+    const float* const smoothed = f.smoothed;
+
+    // The oscillators' steps first: the frame's longest chain runs through
+    // them, and the coefficients' work overlaps it.
+    mydsp_caches::caches& caches = g.caches;
+    const float modulator_step = caches.modulator_step.get(
+        [](float argument) { return tanf(argument); },
+        stages::modulator_step_argument(smoothed[slot_ratio], f.sweep, pi_over_rate));
+    tone_histories h(g);
+    const float carrier_step =
+        tanf(modulate(h.mod, h.mod_impulse, modulator_step, smoothed[slot_index], f.sweep, pi_over_rate));
+
+    // The corners' tangents that the caches do not hold, four lanes
+    // together where they follow the library.
+    const float pitch = f.pitch;
+    const float hp_freq = smoothed[slot_hp_freq], hp_tracking = smoothed[slot_hp_tracking], hp_q = smoothed[slot_hp_q];
+    const float lp_freq = smoothed[slot_lp_freq], lp_tracking = smoothed[slot_lp_tracking], lp_q = smoothed[slot_lp_q];
+    const bool new_hp = !caches.highpass.holds(hp_freq, hp_tracking, hp_q, pitch);
+    const bool new_lp = !caches.lowpass.holds(lp_freq, lp_tracking, lp_q, pitch);
+    if (new_hp || new_lp) {
+        const float hp_argument = new_hp ? stages::cutoff_argument(hp_freq, hp_tracking, pitch, two_pi_over_rate) : 0.0f;
+        const float lp_argument = new_lp ? stages::cutoff_argument(lp_freq, lp_tracking, pitch, two_pi_over_rate) : 0.0f;
+        float hp_gain = 0.0f, lp_gain = 0.0f;
+        if (g.lane_math != lanes::scalar_calls && new_hp && new_lp) {
+            const float4 t = lanes::tan4(float4{hp_argument, lp_argument, 0.0f, 0.0f});
+            hp_gain = t[0];
+            lp_gain = t[1];
+        } else {
+            if (new_hp) hp_gain = tanf(hp_argument);
+            if (new_lp) lp_gain = tanf(lp_argument);
+        }
+        if (new_hp) caches.highpass.keep(stages::highpass_from_gain(hp_gain, hp_q), hp_freq, hp_tracking, hp_q, pitch);
+        if (new_lp) caches.lowpass.keep(stages::lowpass_from_gain(lp_gain, lp_q), lp_freq, lp_tracking, lp_q, pitch);
+    }
+    const stages::peaking_eq_coefficients& c = caches.equaliser.get(
+        [two_pi_over_rate](float centre, float q, float gain) {
+            return stages::make_peaking_eq(centre, q, gain, two_pi_over_rate);
+        },
+        smoothed[slot_notch_freq], smoothed[slot_notch_q], smoothed[slot_notch_gain]);
+
+    const stereo filtered = carry_and_filter(h.car, h.car_impulse, carrier_step, f.amp, caches.highpass.result,
+                                             caches.lowpass.result, h.sections);
+    h.store(g);
+
+    const float hardness = smoothed[slot_hardness];
+    const stereo saturated{stages::saturate(hardness, filtered[0]), stages::saturate(hardness, filtered[1])};
+
+    stereo eq[3];
+    block::load(eq, g.eq_l, g.eq_r);
+    float level = g.level_env[1];
+    const stereo equalised = equalise_and_follow(c, saturated, eq, level, g.attack_pole, g.release_pole);
+    block::store(eq, g.eq_l, g.eq_r);
+    block::settle(g.level_env, level);
+    const float gain_db = stages::gain_change_db(level, g.gr_db[1], g.knee_pole, g.knee_weight);
+    block::settle(g.gr_db, gain_db);
+    const stereo out =
+        compressed(equalised, g.caches.compressor_gain.get([](float db) { return stages::gain_from_db(db); }, gain_db),
+                   c.ia0);
+    *left = out[0];
+    *right = out[1];
+}
+
 // The passes in the chain's order; render runs them up to and with Last.
 enum class through { controls = 1, tone, saturation, equaliser_compressor };
 
-// count frames of the chain, chunk by chunk: the outputs are written only
-// when the chain runs through to its end (the default). Reads the control
-// cells once, at the start.
-template <through Last = through::equaliser_compressor>
-inline void render(mydsp& g, int count, float* left, float* right)
+// count frames of the chain, chunk by chunk.
+template <through Last>
+inline void chain_chunks(mydsp& g, int count, float* left, float* right)
 {
     control_pass controls(g);
     tone_pass tone;
@@ -541,12 +661,62 @@ inline void render(mydsp& g, int count, float* left, float* right)
         const int n = std::min(chunk_frames, count - done);
         frame_controls frames[chunk_frames];
         stereo signal[chunk_frames];
-        const steady steady_controls = controls.run(g, n, frames);
+        const steady steady_controls = controls.run_distinct(g, n, frames);
         if (Last >= through::tone) tone.run(g, n, steady_controls, frames, signal);
-        if (Last >= through::saturation) saturate(g, n, frames, signal);
+        if (Last >= through::saturation) saturate(g, n, steady_controls, frames, signal);
         if (Last >= through::equaliser_compressor)
             equaliser_compressor.run(g, n, steady_controls, frames, signal, left + done, right + done);
     }
+}
+
+template <through Last>
+__attribute__((noinline)) inline void render_chunks(mydsp& g, int count, float* left, float* right)
+{
+    chain_chunks<Last>(g, count, left, right);
+}
+
+__attribute__((noinline)) inline void render_frame(mydsp& g, float* left, float* right)
+{
+    chain_frame(g, left, right);
+}
+
+#if defined(LANES_EIGHT)
+// The same where the processor has AVX2 (the eight-lane form): the same
+// operations in their three-operand forms, fewer instructions; everything
+// inlined, so that the whole chain is built so.
+template <through Last>
+__attribute__((noinline, flatten, target("avx2"))) inline void render_chunks_avx2(mydsp& g, int count, float* left,
+                                                                                  float* right)
+{
+    chain_chunks<Last>(g, count, left, right);
+}
+
+__attribute__((noinline, flatten, target("avx2"))) inline void render_frame_avx2(mydsp& g, float* left, float* right)
+{
+    chain_frame(g, left, right);
+}
+#endif
+
+// count frames of the chain: the outputs are written only when the chain
+// runs through to its end (the default). Reads the control cells once, at
+// the start.
+template <through Last = through::equaliser_compressor>
+inline __attribute__((always_inline)) void render(mydsp& g, int count, float* left, float* right)
+{
+    constexpr bool whole_chain = Last == through::equaliser_compressor;
+#if defined(LANES_EIGHT)
+    if (g.lane_math >= lanes::eight_lanes) {
+        if (whole_chain && count == 1)
+            render_frame_avx2(g, left, right);
+        else
+            render_chunks_avx2<Last>(g, count, left, right);
+        return;
+    }
+#endif
+    if (whole_chain && count == 1)
+        render_frame(g, left, right);
+    else
+        render_chunks<Last>(g, count, left, right);
 }
 
 // The signal that the tone pass and saturation give one frame from g as it
@@ -559,7 +729,7 @@ inline stereo saturated_frame(mydsp g)
     stereo signal[1];
     const steady steady_controls = controls.run(g, 1, frames);
     tone.run(g, 1, steady_controls, frames, signal);
-    saturate(g, 1, frames, signal);
+    saturate(g, 1, steady_controls, frames, signal);
     return signal[0];
 }
 

@@ -197,9 +197,9 @@ uint32_t float_mode()
 #endif
 }
 
-bool holds(const mydsp& g, uint32_t mode)
+bool holds_as_found(const mydsp& g, uint32_t mode)
 {
-    return g.rest.reached != none && mode == g.rest.float_mode && same_controls(g, g.rest.controls);
+    return mode == g.rest.float_mode && same_controls(g, g.rest.controls);
 }
 
 void render(mydsp& g, int count, float* left, float* right)

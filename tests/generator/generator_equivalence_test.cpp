@@ -15,6 +15,7 @@
 #include "mydsp.h"
 #include "control_cells.h"
 #include "float_mode.h"
+#include "lane_math.h"
 #include "reference_generator.h"
 #include "rest.h"
 
@@ -162,7 +163,18 @@ int block_length(int block_size, long block)
     return block_size > 0 ? block_size : irregular[block % 11];
 }
 
-class GeneratorEquivalence : public testing::TestWithParam<std::tuple<Scenario, int, bool>> {};
+// Every form of the library calls that this machine's compute can take: one
+// build of the chain per form of lanes.
+std::vector<int> lane_forms()
+{
+    std::vector<int> forms = {lanes::scalar_calls};
+    if (lanes::available_lanes() >= lanes::four_lanes) forms.push_back(lanes::four_lanes);
+    if (lanes::available_lanes() >= lanes::eight_lanes) forms.push_back(lanes::eight_lanes);
+    if (lanes::available_lanes() >= lanes::sixteen_lanes) forms.push_back(lanes::sixteen_lanes);
+    return forms;
+}
+
+class GeneratorEquivalence : public testing::TestWithParam<std::tuple<Scenario, int, bool, int>> {};
 
 TEST_P(GeneratorEquivalence, MatchesTheStraightforwardEvaluationBitForBit)
 {
@@ -172,6 +184,7 @@ TEST_P(GeneratorEquivalence, MatchesTheStraightforwardEvaluationBitForBit)
 
     std::unique_ptr<mydsp> optimised(new mydsp());
     optimised->init(scenario.rate);
+    optimised->lane_math = std::get<3>(GetParam());
     const ControlCells cells(*optimised);
     reference_generator reference;
     reference.init(scenario.rate);
@@ -211,17 +224,18 @@ TEST_P(GeneratorEquivalence, MatchesTheStraightforwardEvaluationBitForBit)
     }
 }
 
-std::string case_name(const testing::TestParamInfo<std::tuple<Scenario, int, bool>>& info)
+std::string case_name(const testing::TestParamInfo<std::tuple<Scenario, int, bool, int>>& info)
 {
+    static const char* const forms[] = {"_LibraryCalls", "_FourLanes", "_EightLanes", "_SixteenLanes"};
     const int block_size = std::get<1>(info.param);
     return std::string(std::get<0>(info.param).name) + "_" +
            (block_size > 0 ? "Block" + std::to_string(block_size) : std::string("Irregular")) +
-           (std::get<2>(info.param) ? "_Flushed" : "");
+           (std::get<2>(info.param) ? "_Flushed" : "") + forms[std::get<3>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, GeneratorEquivalence,
                          testing::Combine(testing::ValuesIn(scenarios), testing::ValuesIn(block_sizes),
-                                          testing::Bool()),
+                                          testing::Bool(), testing::ValuesIn(lane_forms())),
                          case_name);
 
 // The generator and the straightforward evaluation, both from init, fed the
