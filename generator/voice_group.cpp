@@ -228,10 +228,7 @@ GROUP_INLINE void render_turning_lanes(mydsp* const* voices, int size, int count
     for (int k = 0; k < size; ++k) {
         mydsp& g = *voices[k];
         const block::reused<stages::peaking_eq_coefficients, 3>& cache = g.caches.equaliser;
-        const bool held = cache.valid && cache.key[0] == block::bits_of(g.notch_freq_s[1]) &&
-                          cache.key[1] == block::bits_of(g.notch_q_s[1]) &&
-                          cache.key[2] == block::bits_of(g.notch_gain_s[1]);
-        if (!held) {
+        if (!cache.holds(g.notch_freq_s[1], g.notch_q_s[1], g.notch_gain_s[1])) {
             passes::frame_controls frame[1];
             const passes::steady steady_controls = passes::control_pass(g).run(g, 1, frame);
             equaliser.prepare(g, 1, steady_controls, frame);
