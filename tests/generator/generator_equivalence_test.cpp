@@ -15,6 +15,7 @@
 #include "mydsp.h"
 #include "control_cells.h"
 #include "float_mode.h"
+#include "lane_forms.h"
 #include "lane_math.h"
 #include "reference_generator.h"
 #include "rest.h"
@@ -163,16 +164,6 @@ int block_length(int block_size, long block)
     return block_size > 0 ? block_size : irregular[block % 11];
 }
 
-// Every form of the library calls that this machine's compute can take: one
-// build of the chain per form of lanes.
-std::vector<int> lane_forms()
-{
-    std::vector<int> forms = {lanes::scalar_calls};
-    if (lanes::available_lanes() >= lanes::four_lanes) forms.push_back(lanes::four_lanes);
-    if (lanes::available_lanes() >= lanes::eight_lanes) forms.push_back(lanes::eight_lanes);
-    if (lanes::available_lanes() >= lanes::sixteen_lanes) forms.push_back(lanes::sixteen_lanes);
-    return forms;
-}
 
 class GeneratorEquivalence : public testing::TestWithParam<std::tuple<Scenario, int, bool, int>> {};
 

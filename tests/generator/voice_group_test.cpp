@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "float_mode.h"
+#include "lane_forms.h"
 #include "lane_math.h"
 #include "mydsp.h"
 #include "voice_group.h"
@@ -124,15 +125,6 @@ struct GroupCase {
     int seconds = 3;  // 9: long enough for released voices to die away into their turning rest
 };
 
-// Every lane form the build can take on this machine.
-std::vector<int> lane_forms()
-{
-    std::vector<int> forms = {lanes::scalar_calls};
-    if (lanes::available_lanes() >= lanes::four_lanes) forms.push_back(lanes::four_lanes);
-    if (lanes::available_lanes() >= lanes::eight_lanes) forms.push_back(lanes::eight_lanes);
-    if (lanes::available_lanes() >= lanes::sixteen_lanes) forms.push_back(lanes::sixteen_lanes);
-    return forms;
-}
 
 class VoiceGroup : public testing::TestWithParam<GroupCase> {};
 
