@@ -335,7 +335,7 @@ std::vector<double> block_times(PolyAndMono& both, double seconds, int block)
 
 // The worst block of the first second after a resume (eight silent voices
 // settling from their cleared state), against the median block of eight
-// held notes; medians over the iterations.
+// held notes (the median over the iterations).
 void resume_benchmark(benchmark::State& state, int block)
 {
     PolyAndMono both;
@@ -344,21 +344,25 @@ void resume_benchmark(benchmark::State& state, int block)
         return;
     }
     flush_denormals();
-    // Medians over the iterations: one preempted block would decide a maximum.
     const auto median = [](std::vector<double> values) {
         std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
         return values[values.size() / 2];
     };
-    std::vector<double> worst, held;
+    // Each block of the first second at its least over the iterations: a
+    // block the machine interrupted (a virtual machine's host counts its own
+    // pauses as the thread's time) would otherwise decide the maximum, and
+    // every iteration renders the same blocks.
+    std::vector<double> first_second, held;
     for (auto _ : state) {
         both.resume();
-        const std::vector<double> first_second = block_times(both, 1.0, block);
-        worst.push_back(*std::max_element(first_second.begin(), first_second.end()));
+        const std::vector<double> times = block_times(both, 1.0, block);
+        if (first_second.empty()) first_second = times;
+        for (size_t b = 0; b < times.size(); ++b) first_second[b] = std::min(first_second[b], times[b]);
         both.chord(8, 0x90);
         both.play(both.poly, 1.0, block);
         held.push_back(median(block_times(both, 1.0, block)));
     }
-    const double worst_ns = median(worst);
+    const double worst_ns = *std::max_element(first_second.begin(), first_second.end());
     const double held_ns = median(held);
     state.counters["resume_worst_block_us"] = worst_ns * 1e-3;
     state.counters["held8_median_block_us"] = held_ns * 1e-3;
