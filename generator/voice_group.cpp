@@ -134,11 +134,60 @@ GROUP_INLINE voice_lanes::packed_stereo<V, P> saturate(V drive, voice_lanes::pac
 {
     return voice_lanes::packed_stereo<V, P>(hyperbolic_tangents((drive * x).v, lane_math));
 }
+// The oscillators and the filter sections of the group's voices in lanes,
+// loaded from the voices and stored back into them.
+template <typename Form>
+struct tone_lanes {
+    static constexpr int W = Form::width;
+    using V = typename Form::V;
+    using T = typename Form::T;
+
+    GROUP_INLINE tone_lanes(mydsp* const* voices, int size)
+    {
+        const auto load = [voices, size](auto member) {
+            return gather<W>(voices, size, [member](const mydsp& g) { return (g.*member)[1]; });
+        };
+        mod = {load(&mydsp::mod_cos), load(&mydsp::mod_sin)};
+        car = {load(&mydsp::car_cos), load(&mydsp::car_sin)};
+        mod_impulse = gather<W>(voices, size, [](const mydsp& g) { return static_cast<float>(1 - g.started[1]); });
+        car_impulse = mod_impulse;
+#define MYDSP_LOAD_SECTION(name)                                                                      \
+    sections.name[1] = gather_channels<Form>(voices, size, &mydsp::name##_l, &mydsp::name##_r, 1); \
+    sections.name[0] = sections.name[1];
+        MYDSP_FILTER_SECTIONS(MYDSP_LOAD_SECTION)
+#undef MYDSP_LOAD_SECTION
+    }
+
+    GROUP_INLINE void store(mydsp* const* voices, int size) const
+    {
+        for (int k = 0; k < size; ++k) {
+            mydsp& g = *voices[k];
+            block::settle(g.started, 1);
+            block::settle(g.mod_cos, mod.c[k]);
+            block::settle(g.mod_sin, mod.s[k]);
+            block::settle(g.car_cos, car.c[k]);
+            block::settle(g.car_sin, car.s[k]);
+#define MYDSP_STORE_SECTION(name)                    \
+    for (int h = 0; h < 2; ++h) {                    \
+        g.name##_l[h] = sections.name[h].left()[k];  \
+        g.name##_r[h] = sections.name[h].right()[k]; \
+    }
+            MYDSP_FILTER_SECTIONS(MYDSP_STORE_SECTION)
+#undef MYDSP_STORE_SECTION
+        }
+    }
+
+    stages::quadrature_of<V> mod, car;
+    V mod_impulse, car_impulse;
+    passes::filter_sections_of<T> sections;
+};
+
 // n frames of the group's chain from frame `done` on.
 template <typename Form>
 GROUP_INLINE void render_chunk(mydsp* const* voices, int size, int n, int done, float* const* left,
                                float* const* right, passes::tone_pass& tone,
-                               passes::equaliser_compressor_pass& equaliser, chunk_lanes<Form>& lanes)
+                               passes::equaliser_compressor_pass& equaliser, chunk_lanes<Form>& lanes,
+                               tone_lanes<Form>& chain, output_stage_lanes<Form>& output_stage)
 {
     constexpr int W = Form::width;
     using V = typename Form::V;
@@ -148,66 +197,45 @@ GROUP_INLINE void render_chunk(mydsp* const* voices, int size, int n, int done, 
 
     prepare_lanes<Form>(voices, size, n, tone, equaliser, lanes);
 
-    const auto load = [&](auto member) { return gather<W>(voices, size, [&](const mydsp& g) { return (g.*member)[1]; }); };
-    stages::quadrature_of<V> mod{load(&mydsp::mod_cos), load(&mydsp::mod_sin)};
-    stages::quadrature_of<V> car{load(&mydsp::car_cos), load(&mydsp::car_sin)};
-    V mod_impulse = gather<W>(voices, size, [](const mydsp& g) { return static_cast<float>(1 - g.started[1]); });
-    V car_impulse = mod_impulse;
-    passes::filter_sections_of<T> sections{};
-#define MYDSP_LOAD_SECTION(name)                                                                  \
-    sections.name[1] = gather_channels<Form>(voices, size, &mydsp::name##_l, &mydsp::name##_r, 1); \
-    sections.name[0] = sections.name[1];
-    MYDSP_FILTER_SECTIONS(MYDSP_LOAD_SECTION)
-#undef MYDSP_LOAD_SECTION
     // Loop by loop, as the one-voice passes: each recurrence alone in its
     // loop, so that the processor overlaps its frames with the independent
     // work of the loops around it.
     V steps[group_chunk];
     for (int i = 0; i < n; ++i) {
         const control_lanes<W>& f = lanes.controls_at(i);
-        steps[i] = passes::modulate(mod, mod_impulse, f.modulator_step, f.index, f.sweep, first.pi_over_rate);
+        steps[i] = passes::modulate(chain.mod, chain.mod_impulse, f.modulator_step, f.index, f.sweep,
+                                    first.pi_over_rate);
     }
     for (int i = 0; i < n; ++i) steps[i] = tangents(steps[i], lane_math);
     T signal[group_chunk];
     for (int i = 0; i < n; ++i) {
         const auto& c = lanes.coefficients_at(i);
-        signal[i] = passes::carry_and_filter(car, car_impulse, steps[i], lanes.controls_at(i).amp, c.highpass,
-                                             c.lowpass, sections);
+        signal[i] = passes::carry_and_filter(chain.car, chain.car_impulse, steps[i], lanes.controls_at(i).amp,
+                                             c.highpass, c.lowpass, chain.sections);
     }
     for (int i = 0; i < n; ++i) signal[i] = saturate(lanes.controls_at(i).hardness, signal[i], lane_math);
-    output_stage_lanes<Form> output_stage(voices, size);
     T* const out = signal;  // in place
     output_stage.run(
         n, [signal](int i) GROUP_INLINE_LAMBDA { return signal[i]; },
         [&lanes](int i) GROUP_INLINE_LAMBDA -> const auto& { return lanes.coefficients_at(i).equaliser; }, out);
-    output_stage.store(voices);
     write_outputs(size, n, done, out, left, right);
-    for (int k = 0; k < size; ++k) {
-        mydsp& g = *voices[k];
-        block::settle(g.started, 1);
-        block::settle(g.mod_cos, mod.c[k]);
-        block::settle(g.mod_sin, mod.s[k]);
-        block::settle(g.car_cos, car.c[k]);
-        block::settle(g.car_sin, car.s[k]);
-#define MYDSP_STORE_SECTION(name)                    \
-    for (int h = 0; h < 2; ++h) {                    \
-        g.name##_l[h] = sections.name[h].left()[k];  \
-        g.name##_r[h] = sections.name[h].right()[k]; \
-    }
-        MYDSP_FILTER_SECTIONS(MYDSP_STORE_SECTION)
-#undef MYDSP_STORE_SECTION
-    }
 }
 
+// The voices' signal state stays in lanes from the block's first chunk to
+// its last.
 template <typename Form>
 GROUP_INLINE void render_lanes(mydsp* const* voices, int size, int count, float* const* left, float* const* right)
 {
     passes::tone_pass tone;
     passes::equaliser_compressor_pass equaliser;
     chunk_lanes<Form> lanes;
+    tone_lanes<Form> chain(voices, size);
+    output_stage_lanes<Form> output_stage(voices, size);
     for (int done = 0; done < count; done += group_chunk)
         render_chunk<Form>(voices, size, std::min(group_chunk, count - done), done, left, right, tone, equaliser,
-                           lanes);
+                           lanes, chain, output_stage);
+    chain.store(voices, size);
+    output_stage.store(voices);
 }
 
 // count frames of voices in a turning rest (rest.h), as rest::render gives
