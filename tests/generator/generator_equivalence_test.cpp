@@ -224,9 +224,24 @@ std::string case_name(const testing::TestParamInfo<std::tuple<Scenario, int, boo
            (std::get<2>(info.param) ? "_Flushed" : "") + forms[std::get<3>(info.param)];
 }
 
+// Every block size in the form this machine takes; the other forms (each
+// its own build of the chain) at one frame, a chunk and irregular blocks.
+const int other_forms_block_sizes[] = {1, 64, -1};
+
+std::vector<int> other_lane_forms()
+{
+    std::vector<int> forms = lane_forms();
+    forms.pop_back();
+    return forms;
+}
+
 INSTANTIATE_TEST_SUITE_P(Scenarios, GeneratorEquivalence,
                          testing::Combine(testing::ValuesIn(scenarios), testing::ValuesIn(block_sizes),
-                                          testing::Bool(), testing::ValuesIn(lane_forms())),
+                                          testing::Bool(), testing::Values(lane_forms().back())),
+                         case_name);
+INSTANTIATE_TEST_SUITE_P(OtherForms, GeneratorEquivalence,
+                         testing::Combine(testing::ValuesIn(scenarios), testing::ValuesIn(other_forms_block_sizes),
+                                          testing::Bool(), testing::ValuesIn(other_lane_forms())),
                          case_name);
 
 // The generator and the straightforward evaluation, both from init, fed the

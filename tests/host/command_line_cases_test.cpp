@@ -73,8 +73,14 @@ public:
         write_sound(dir / "stereo.wav", 48000, white_noise(2, 4800, 1).samples);
         write_sound(dir / "mono.wav", 48000, white_noise(1, 4800, 2).samples);
         write_sound(dir / "stereo_44100.wav", 44100, white_noise(2, 4410, 3).samples);
+    }
 
-        // Presets: this module's, another plug-in's, and broken variants.
+    // Presets: this module's, another plug-in's, and broken variants; made
+    // by the host itself, so only for the cases that read one.
+    void make_presets()
+    {
+        if (presets_made) return;
+        presets_made = true;
         run_host({"--set", "Gain=4", "--save-preset", dir / "morvandel.fxp"});
         run_host({"-m", POLY_MODULE_PATH, "--save-preset", dir / "poly.fxp"});
         const std::vector<unsigned char> good = read_bytes(dir / "morvandel.fxp");
@@ -95,6 +101,8 @@ public:
     TempDir dir;
 
 private:
+    bool presets_made = false;
+
     // Every byte of a literal, embedded zeros included.
     template <size_t n>
     static std::vector<unsigned char> text(const char (&literal)[n])
@@ -111,6 +119,9 @@ Fixtures& fixtures()
 
 std::string fill(std::string argument, const std::string& out)
 {
+    const bool names_a_preset = argument.find("{dir}/") != std::string::npos &&
+                                (argument.find(".fxp") != std::string::npos || argument.find(".ttl") != std::string::npos);
+    if (names_a_preset) fixtures().make_presets();
     const std::pair<const char*, std::string> names[] = {
         {"{dir}", fixtures().dir.path().string()},
         {"{out}", out},
