@@ -17,7 +17,8 @@ asan_build=${ASAN_BUILD_DIR:-$top/build-asan}
 tsan_build=${TSAN_BUILD_DIR:-$top/build-tsan}
 fuzz_build=${FUZZ_BUILD_DIR:-$top/build-fuzz}
 fuzz_seconds=${FUZZ_SECONDS:-15}
-jobs=2
+# As the test command: every core, up to four.
+jobs=$(nproc); [ "$jobs" -gt 4 ] && jobs=4
 started=$SECONDS
 
 "$top/scripts/install-deps.sh" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${RELIABILITY_PACKAGES[@]}" \
@@ -57,11 +58,15 @@ EOF
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: all tests"
 if configure "$asan_build" -DORVEK_SANITIZE=address,undefined -DORVEK_BUILD_TESTS=ON \
    && cmake --build "$asan_build" -j"$jobs" >"$asan_build/build.log" 2>&1; then
+  # The generator's other lane forms run the same memory accesses as the
+  # machine's own, whose equivalence runs here; the normal build runs them all.
   ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1 \
   LSAN_OPTIONS=suppressions=$supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   TMPDIR=$(build_tmp "$asan_build") \
-    ctest --test-dir "$asan_build" -j"$jobs" -E 'Workstation|Lv2File|GStreamer|CompressorQuietLevel.EveryQuieterLevel' --output-on-failure </dev/null \
+    ctest --test-dir "$asan_build" -j"$jobs" \
+      -E 'Workstation|Lv2File|GStreamer|CompressorQuietLevel.EveryQuieterLevel|OtherForms/GeneratorEquivalence' \
+      --output-on-failure </dev/null \
     >"$asan_build/ctest.log" 2>&1
   status=$?
   grep -E 'tests passed|Total Test time' "$asan_build/ctest.log"
