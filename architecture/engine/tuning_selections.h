@@ -55,7 +55,12 @@ public:
     }
 
     // [audio-thread] whether selections were dropped since the last call.
-    bool take_overflow() { return overflowed.exchange(false, std::memory_order_acquire); }
+    // Looked at before it is taken: the exchange costs a locked instruction
+    // a block, and a drop seen late is taken at the next block.
+    bool take_overflow()
+    {
+        return overflowed.load(std::memory_order_relaxed) && overflowed.exchange(false, std::memory_order_acquire);
+    }
 
 private:
     struct Slot {
