@@ -10,7 +10,6 @@
 namespace voice_group {
 namespace {
 
-using block::stereo;
 using voice_lanes::set_lane;
 
 // What one frame's recurrences take from the per-voice passes, a lane each:

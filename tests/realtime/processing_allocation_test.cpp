@@ -250,6 +250,28 @@ public:
     Counting& operator=(const Counting&) = delete;
 };
 
+// What the calls made in some work allocated and locked.
+struct Seen {
+    long allocations = 0;
+    long locks = 0;
+
+    Seen& operator+=(const Seen& other)
+    {
+        allocations += other.allocations;
+        locks += other.locks;
+        return *this;
+    }
+};
+
+// The counts are read before counting stops.
+template <typename Work>
+Seen seen_during(Work work)
+{
+    const Counting counter;
+    work();
+    return {allocations.load(), locks.load()};
+}
+
 // Every kind of message a host may send, on several channels. Unknown event
 // types are left out: their diagnostic line is the one allowed exception.
 VstEventList every_kind_of_event(int round)
@@ -327,21 +349,18 @@ TEST_P(RealtimeProcessing, NeitherAllocatesNorLocksWhileProcessing)
     for (VstEventList& list : rounds) events.push_back(list.events());
     static constexpr int block_sizes[] = {64, 1, 32, 256, 0, 1024, 7, 4096, 100};
 
-    long allocations_seen = 0, locks_seen = 0;
+    Seen seen;
     for (int round = 0; round < 64; ++round) {
         // A host thread moves every parameter between blocks.
         for (VstInt32 p = 0; p < host_->effect->numParams; ++p)
             host_->set(p, static_cast<float>((round * 7 + p * 3) % 11) / 10.0f);
-        {
-            const Counting counter;
+        seen += seen_during([&] {
             host_->dispatch(effProcessEvents, 0, 0, events[static_cast<size_t>(round)]);
             process(block_sizes[round % 9]);
-            allocations_seen += allocations.load();
-            locks_seen += locks.load();
-        }
+        });
     }
-    EXPECT_EQ(allocations_seen, 0);
-    EXPECT_EQ(locks_seen, 0);
+    EXPECT_EQ(seen.allocations, 0);
+    EXPECT_EQ(seen.locks, 0);
 }
 
 // The block size the host announced is sized for when processing is
@@ -359,16 +378,14 @@ TEST_P(RealtimeProcessing, ChordsRenderedInGroupsNeitherAllocateNorLock)
     for (VstEventList& list : chords) events.push_back(list.events());
     static constexpr int block_sizes[] = {1, 64, 33, 256, 1024};
 
-    long allocations_seen = 0, locks_seen = 0;
-    for (int round = 0; round < 45; ++round) {
-        const Counting counter;
-        host_->dispatch(effProcessEvents, 0, 0, events[static_cast<size_t>(round % 9)]);
-        for (int block : block_sizes) process(block);
-        allocations_seen += allocations.load();
-        locks_seen += locks.load();
-    }
-    EXPECT_EQ(allocations_seen, 0);
-    EXPECT_EQ(locks_seen, 0);
+    Seen seen;
+    for (int round = 0; round < 45; ++round)
+        seen += seen_during([&] {
+            host_->dispatch(effProcessEvents, 0, 0, events[static_cast<size_t>(round % 9)]);
+            for (int block : block_sizes) process(block);
+        });
+    EXPECT_EQ(seen.allocations, 0);
+    EXPECT_EQ(seen.locks, 0);
 }
 
 // A released chord dies away into the voices' turning rest (after some
@@ -383,20 +400,16 @@ TEST_P(RealtimeProcessing, VoicesDyingAwayNeitherAllocateNorLock)
     }
     note.midi(0x90, 72, 100);
     VstEvents* const lists[] = {chord.events(), release.events(), note.events()};
-    long allocations_seen = 0, locks_seen = 0;
-    {
-        const Counting counter;
+    const Seen seen = seen_during([&] {
         host_->dispatch(effProcessEvents, 0, 0, lists[0]);
         for (int b = 0; b < 20; ++b) process(1024);
         host_->dispatch(effProcessEvents, 0, 0, lists[1]);
         for (int b = 0; b < 500; ++b) process(b % 4 ? 1024 : 64);  // 8.2 s
         host_->dispatch(effProcessEvents, 0, 0, lists[2]);
         for (int b = 0; b < 50; ++b) process(b % 3 ? 256 : 1);
-        allocations_seen = allocations.load();
-        locks_seen = locks.load();
-    }
-    EXPECT_EQ(allocations_seen, 0);
-    EXPECT_EQ(locks_seen, 0);
+    });
+    EXPECT_EQ(seen.allocations, 0);
+    EXPECT_EQ(seen.locks, 0);
 }
 
 TEST_P(RealtimeProcessing, TheAnnouncedLongestBlockNeedsNoGrowth)
@@ -404,11 +417,12 @@ TEST_P(RealtimeProcessing, TheAnnouncedLongestBlockNeedsNoGrowth)
     VstEventList chord;
     for (const int note : {60, 64, 67}) chord.midi(0x90, static_cast<unsigned char>(note), 100);
     VstEvents* events = chord.events();
-    const Counting counter;
-    host_->dispatch(effProcessEvents, 0, 0, events);
-    process(max_block);
-    EXPECT_EQ(allocations.load(), 0);
-    EXPECT_EQ(locks.load(), 0);
+    const Seen seen = seen_during([&] {
+        host_->dispatch(effProcessEvents, 0, 0, events);
+        process(max_block);
+    });
+    EXPECT_EQ(seen.allocations, 0);
+    EXPECT_EQ(seen.locks, 0);
 }
 
 std::string module_name(const testing::TestParamInfo<const char*>& module)
@@ -430,19 +444,16 @@ void expect_runs_neither_allocate_nor_lock(Lv2TestHost& lv2, const std::vector<u
     std::vector<float> left, right;
     left.reserve(*std::max_element(lengths.begin(), lengths.end()));
     right.reserve(left.capacity());
-    long allocations_seen = 0, locks_seen = 0;
+    Seen seen;
     for (int round = 0; round < rounds; ++round) {
         const uint32_t frames = lengths[static_cast<size_t>(round) % lengths.size()];
         for (uint32_t p = 0; p < lv2.control_count(); ++p)
             lv2.set(p, lv2.default_value(p) * static_cast<float>((round * 7 + static_cast<int>(p) * 3) % 11) / 5.0f);
         events(round, frames);
-        const Counting counter;
-        lv2.run(frames, left, right);
-        allocations_seen += allocations.load();
-        locks_seen += locks.load();
+        seen += seen_during([&] { lv2.run(frames, left, right); });
     }
-    EXPECT_EQ(allocations_seen, 0);
-    EXPECT_EQ(locks_seen, 0);
+    EXPECT_EQ(seen.allocations, 0);
+    EXPECT_EQ(seen.locks, 0);
 }
 
 // The LV2 edition's run, loaded through lilv: controls moved by the host
