@@ -31,9 +31,12 @@ constexpr int group_chunk = 32;
 // The vectors of a group of W voices: V, a value of each voice; T, both
 // channels of each voice; C, the coefficients' vectors. Packed, T is one
 // vector of 2W lanes and C holds each voice's coefficient in both halves.
-template <int W, bool Packed>
+// Widest: the most lanes a vector has in the functions built for the form.
+template <int W, bool Packed, int Widest>
 struct form {
     static constexpr int width = W;
+    static constexpr bool packed = Packed;
+    static constexpr int widest = Widest;
     using V = floats<W>;
     using T = std::conditional_t<Packed, voice_lanes::packed_stereo<V, floats<2 * W>>, voice_lanes::stereo_of<V>>;
     using C = std::conditional_t<Packed, floats<2 * W>, V>;
@@ -67,6 +70,7 @@ GROUP_INLINE V tangents(V x, bool lane_math)
         for (unsigned k = 0; k < sizeof(V) / sizeof(float); ++k) x[k] = tanf(x[k]);
         return x;
     }
+    if constexpr (sizeof(V) == sizeof(lanes::float16)) return lanes::tan16(x);
     if constexpr (sizeof(V) == sizeof(lanes::float8)) return lanes::tan8(x);
     for (unsigned first = 0; first < sizeof(V) / sizeof(float); first += 4) {
         lanes::float4 four;
@@ -77,8 +81,6 @@ GROUP_INLINE V tangents(V x, bool lane_math)
     return x;
 }
 
-// Sixteen lanes as two halves of eight: GCC's code for the sixteen-lane
-// masks costs more than the second call.
 template <typename V>
 GROUP_INLINE V hyperbolic_tangents(V x, bool lane_math)
 {
@@ -86,11 +88,25 @@ GROUP_INLINE V hyperbolic_tangents(V x, bool lane_math)
         for (unsigned k = 0; k < sizeof(V) / sizeof(float); ++k) x[k] = tanhf(x[k]);
         return x;
     }
-    if constexpr (sizeof(V) == sizeof(lanes::float16))
-        return voice_lanes::joined(lanes::tanh_lanes(voice_lanes::low_half(x)),
-                                   lanes::tanh_lanes(voice_lanes::high_half(x)));
-    else
-        return lanes::tanh_lanes(x);
+    return lanes::tanh_lanes(x);
+}
+
+// f(x[i]) for n vectors in a row, `Widest` lanes at a time where they are
+// narrower: a replica's call costs its latency, about the same at any
+// width, so several frames share one.
+template <int Widest, typename X, typename F>
+GROUP_INLINE void widest_at_a_time(X* x, int n, F f)
+{
+    constexpr int per_call = static_cast<int>(Widest * sizeof(float) / sizeof(X));
+    int i = 0;
+    if constexpr (per_call > 1)
+        for (; i + per_call <= n; i += per_call) {
+            floats<Widest> v;
+            std::memcpy(&v, x + i, sizeof v);
+            v = f(v);
+            std::memcpy(x + i, &v, sizeof v);
+        }
+    for (; i < n; ++i) x[i] = f(x[i]);
 }
 
 }  // namespace voice_group

@@ -57,10 +57,17 @@ __attribute__((target("avx2"))) bool eight_lanes_match(const float (&x)[sample_c
     return eight_lanes_match_here(x);
 }
 
-// The same, built as the sixteen-lane groups are.
+// Eight and sixteen lanes, built as the sixteen-lane groups are.
 __attribute__((target(LANES_SIXTEEN_TARGET))) bool sixteen_lanes_match(const float (&x)[sample_count])
 {
-    return eight_lanes_match_here(x);
+    bool same = eight_lanes_match_here(x);
+    for (int i = 0; i < sample_count; i += 16) {
+        float16 v;
+        std::memcpy(&v, &x[i], sizeof v);
+        const float16 t = tan16(v), th = tanh_lanes(v);
+        for (int k = 0; k < 16; ++k) same = same && same_bits(t[k], tanf(v[k])) && same_bits(th[k], tanhf(v[k]));
+    }
+    return same;
 }
 #endif
 

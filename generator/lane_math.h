@@ -1,7 +1,7 @@
 #pragma once
 
-// tanf and tanhf for four values at once (and eight, where the processor
-// has AVX2), each lane giving exactly the bits that the C
+// tanf and tanhf for four values at once (eight where the processor has
+// AVX2, sixteen with AVX-512), each lane giving exactly the bits that the C
 // library's scalar function gives (glibc 2.36's, which these follow
 // operation by operation: the same constants, the same grouping, the same
 // branches taken as lane masks). Four lanes cost less than two scalar calls,
@@ -35,9 +35,10 @@ using uint4 = uint32_t __attribute__((vector_size(16)));
 using float8 = float __attribute__((vector_size(32)));
 using int8 = int32_t __attribute__((vector_size(32)));
 using uint8 = uint32_t __attribute__((vector_size(32)));
-// Sixteen lanes (plain arithmetic): only inside functions built for
-// AVX-512, likewise.
+// Sixteen lanes: only inside functions built for AVX-512, likewise.
 using float16 = float __attribute__((vector_size(64)));
+using int16 = int32_t __attribute__((vector_size(64)));
+using uint16 = uint32_t __attribute__((vector_size(64)));
 using float2 = float __attribute__((vector_size(8)));
 using int2 = int32_t __attribute__((vector_size(8)));
 using double2 = double __attribute__((vector_size(16)));
@@ -53,6 +54,11 @@ template <>
 struct lane_types<float8> {
     using ints = int8;
     using uints = uint8;
+};
+template <>
+struct lane_types<float16> {
+    using ints = int16;
+    using uints = uint16;
 };
 template <typename V>
 using ints_of = typename lane_types<V>::ints;
@@ -72,14 +78,19 @@ LANES_INLINE auto from_bits(I b)
 {
     if constexpr (sizeof(I) == 16)
         return (float4)b;
-    else
+    else if constexpr (sizeof(I) == 32)
         return (float8)b;
+    else
+        return (float16)b;
 }
 
 template <typename I>
 LANES_INLINE bool any(I mask)
 {
-    if constexpr (sizeof(I) == 32) {
+    if constexpr (sizeof(I) == 64) {
+        return any(__builtin_shufflevector(mask, mask, 0, 1, 2, 3, 4, 5, 6, 7) |
+                   __builtin_shufflevector(mask, mask, 8, 9, 10, 11, 12, 13, 14, 15));
+    } else if constexpr (sizeof(I) == 32) {
         return any(__builtin_shufflevector(mask, mask, 0, 1, 2, 3) | __builtin_shufflevector(mask, mask, 4, 5, 6, 7));
     } else {
 #if defined(__SSE__)
@@ -167,13 +178,16 @@ LANES_INLINE V expm1_for_tanh(V x)
     const V wide_result = scale(1.0f - (e - xr)) - 1.0f;
     V result = select(k == -1, minus_one_result, wide_result);
     result = select(k == 0, unreduced_result, result);
-    const I middle = (k >= 2) & (k <= 56);
+    // 2 <= k <= 56, as one unsigned compare: GCC builds the two compares'
+    // conjunction lane by lane in sixteen lanes.
+    const I middle = (I)((U)k - 2u <= 54u);
     if (any(middle)) {
         // 2 <= k < 23: t = 1 - 2^-k, exact in float; 23 <= k <= 56.
         const V two_to_minus_k = from_bits((I)((U)(0x7f - k) << 23));
         const V middle_result = scale((1.0f - two_to_minus_k) - (e - xr));
         const V high_result = scale((xr - (e + two_to_minus_k)) + 1.0f);
-        result = select(middle, select(k < 23, middle_result, high_result), result);
+        const V middle_or_high = select(k < 23, middle_result, high_result);
+        result = select(middle, middle_or_high, result);
     }
     // |x| < 2^-25: x itself.
     return select(hx < 0x33000000, x, result);
@@ -328,14 +342,26 @@ LANES_INLINE float8 tan8(float8 x)
     return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
 }
 
+// tanf lane by lane for sixteen lanes, in functions built for AVX-512, as
+// tan8 does for eight.
+LANES_INLINE float16 tan16(float16 x)
+{
+    const int16 ix = bits(x) & 0x7fffffff;
+    if (!any(ix > 0x3f490fda))  // |x| > pi/4
+        return detail::kernel_tan(x, splat<float16>(0.0f), int16{} + 1, false);
+    const float8 low = tan8(__builtin_shufflevector(x, x, 0, 1, 2, 3, 4, 5, 6, 7));
+    const float8 high = tan8(__builtin_shufflevector(x, x, 8, 9, 10, 11, 12, 13, 14, 15));
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+
 // What follows this machine's tanf and tanhf: compared on a spread of
 // arguments over every branch. Computed once, off the audio thread.
 enum available : int32_t {
     scalar_calls = 0,  // neither: call the library
     four_lanes = 1,    // tan4 and tanh4
     eight_lanes = 2,   // and tan8, tanh_lanes on float8, in functions built for AVX2
-    sixteen_lanes = 3, // and in functions built for AVX-512, whose vectors of
-                       // sixteen lanes hold both channels of eight voices
+    sixteen_lanes = 3, // and tan16, tanh_lanes on float16, in functions built
+                       // for AVX-512
 };
 
 // What functions built for sixteen lanes may use.

@@ -121,18 +121,14 @@ GROUP_INLINE void prepare_lanes(mydsp* const* voices, int size, int n, passes::t
         voice_lanes::repeat_lane<coefficient_lanes<typename Form::C>, W>(lanes.coefficients[i], size - 1);
 }
 
-// Both channels' saturation, lane by lane.
+// Both channels' saturation, lane by lane (the packed forms saturate
+// several frames at a time).
 template <typename V>
 GROUP_INLINE voice_lanes::stereo_of<V> saturate(V drive, voice_lanes::stereo_of<V> x, bool lane_math)
 {
     return {hyperbolic_tangents(drive * x.l, lane_math), hyperbolic_tangents(drive * x.r, lane_math)};
 }
 
-template <typename V, typename P>
-GROUP_INLINE voice_lanes::packed_stereo<V, P> saturate(V drive, voice_lanes::packed_stereo<V, P> x, bool lane_math)
-{
-    return voice_lanes::packed_stereo<V, P>(hyperbolic_tangents((drive * x).v, lane_math));
-}
 // The oscillators and the filter sections of the group's voices in lanes,
 // loaded from the voices and stored back into them.
 template <typename Form>
@@ -205,14 +201,22 @@ GROUP_INLINE void render_chunk(mydsp* const* voices, int size, int n, int done, 
         steps[i] = passes::modulate(chain.mod, chain.mod_impulse, f.modulator_step, f.index, f.sweep,
                                     first.pi_over_rate);
     }
-    for (int i = 0; i < n; ++i) steps[i] = tangents(steps[i], lane_math);
+    widest_at_a_time<Form::widest>(steps, n, [lane_math](auto x) GROUP_INLINE_LAMBDA { return tangents(x, lane_math); });
     T signal[group_chunk];
     for (int i = 0; i < n; ++i) {
         const auto& c = lanes.coefficients_at(i);
         signal[i] = passes::carry_and_filter(chain.car, chain.car_impulse, steps[i], lanes.controls_at(i).amp,
                                              c.highpass, c.lowpass, chain.sections);
     }
-    for (int i = 0; i < n; ++i) signal[i] = saturate(lanes.controls_at(i).hardness, signal[i], lane_math);
+    if constexpr (Form::packed) {
+        typename Form::C driven[group_chunk];
+        for (int i = 0; i < n; ++i) driven[i] = (lanes.controls_at(i).hardness * signal[i]).v;
+        widest_at_a_time<Form::widest>(
+            driven, n, [lane_math](auto x) GROUP_INLINE_LAMBDA { return hyperbolic_tangents(x, lane_math); });
+        for (int i = 0; i < n; ++i) signal[i] = T(driven[i]);
+    } else {
+        for (int i = 0; i < n; ++i) signal[i] = saturate(lanes.controls_at(i).hardness, signal[i], lane_math);
+    }
     T* const out = signal;  // in place
     output_stage.run(
         n, [signal](int i) GROUP_INLINE_LAMBDA { return signal[i]; },
@@ -311,7 +315,7 @@ struct turning_rest {
 template <typename What>
 void in_four_lanes(mydsp* const* voices, int size, int count, float* const* left, float* const* right)
 {
-    What::template render<form<4, false>>(voices, size, count, left, right);
+    What::template render<form<4, false, 4>>(voices, size, count, left, right);
 }
 
 #if defined(LANES_EIGHT)
@@ -320,14 +324,14 @@ template <typename What>
 __attribute__((target("avx2"))) void in_four_packed_lanes(mydsp* const* voices, int size, int count,
                                                            float* const* left, float* const* right)
 {
-    What::template render<form<4, true>>(voices, size, count, left, right);
+    What::template render<form<4, true, 8>>(voices, size, count, left, right);
 }
 
 template <typename What>
 __attribute__((target("avx2"))) void in_eight_lanes(mydsp* const* voices, int size, int count, float* const* left,
                                                      float* const* right)
 {
-    What::template render<form<8, false>>(voices, size, count, left, right);
+    What::template render<form<8, false, 8>>(voices, size, count, left, right);
 }
 
 // With AVX-512's thirty-two registers; both channels of eight voices in one
@@ -337,14 +341,14 @@ __attribute__((target(LANES_SIXTEEN_TARGET))) void in_four_packed_lanes_for_sixt
                                                                                      int count, float* const* left,
                                                                                      float* const* right)
 {
-    What::template render<form<4, true>>(voices, size, count, left, right);
+    What::template render<form<4, true, 16>>(voices, size, count, left, right);
 }
 
 template <typename What>
 __attribute__((target(LANES_SIXTEEN_TARGET))) void in_sixteen_lanes(mydsp* const* voices, int size, int count,
                                                                      float* const* left, float* const* right)
 {
-    What::template render<form<8, true>>(voices, size, count, left, right);
+    What::template render<form<8, true, 16>>(voices, size, count, left, right);
 }
 #endif
 

@@ -1,6 +1,7 @@
 // Every one of the 2^32 floats through the lane replicas of tan and tanh,
 // four lanes and (where the processor has AVX2) eight, built for AVX2 and
-// for AVX-512 as the voice groups use them, each against the C library's
+// for AVX-512, and sixteen built for AVX-512, as the voice groups use them,
+// each against the C library's
 // scalar functions, in the default mode and with
 // flush-to-zero and denormals-are-zero: the lanes are used only where they
 // give the library's bits, and a change of one constant shows here. Minutes
@@ -35,11 +36,16 @@ constexpr uint64_t slice = 1u << 20;
 struct Tan {
     static inline __attribute__((always_inline)) float4 four(float4 x) { return lanes::tan4(x); }
     static inline __attribute__((always_inline)) lanes::float8 eight(lanes::float8 x) { return lanes::tan8(x); }
+    static inline __attribute__((always_inline)) lanes::float16 sixteen(lanes::float16 x) { return lanes::tan16(x); }
     static float scalar(float x) { return tanf(x); }
 };
 struct Tanh {
     static inline __attribute__((always_inline)) float4 four(float4 x) { return lanes::tanh4(x); }
     static inline __attribute__((always_inline)) lanes::float8 eight(lanes::float8 x) { return lanes::tanh_lanes(x); }
+    static inline __attribute__((always_inline)) lanes::float16 sixteen(lanes::float16 x)
+    {
+        return lanes::tanh_lanes(x);
+    }
     static float scalar(float x) { return tanhf(x); }
 };
 
@@ -70,16 +76,26 @@ __attribute__((target(LANES_SIXTEEN_TARGET), noinline)) void by_eight_for_avx512
 {
     by_eight<Op>(x, out);
 }
+
+template <typename Op>
+__attribute__((target(LANES_SIXTEEN_TARGET), noinline)) void by_sixteen_for_avx512(const float* x, float* out)
+{
+    static_assert(per_step == 16);
+    lanes::float16 v;
+    std::memcpy(&v, x, sizeof v);
+    v = Op::sixteen(v);
+    std::memcpy(out, &v, sizeof v);
+}
 #endif
 
 // The lane forms this processor runs: four lanes; eight built for AVX2;
-// eight built for AVX-512.
+// eight and sixteen built for AVX-512.
 int forms_here()
 {
 #if defined(LANES_EIGHT)
     __builtin_cpu_init();
     if (!__builtin_cpu_supports("avx2")) return 1;
-    return lanes::has_sixteen_lanes() ? 3 : 2;
+    return lanes::has_sixteen_lanes() ? 4 : 2;
 #else
     return 1;
 #endif
@@ -96,7 +112,7 @@ void forms_slice(uint64_t start, Outcome* outcomes, int forms)
             const uint32_t bits = static_cast<uint32_t>(b + static_cast<uint64_t>(k));
             std::memcpy(&x[k], &bits, sizeof bits);
         }
-        float got[3][per_step];
+        float got[4][per_step];
         for (int k = 0; k < per_step; k += 4) {
             const float4 four = Op::four(float4{x[k], x[k + 1], x[k + 2], x[k + 3]});
             std::memcpy(&got[0][k], &four, sizeof four);
@@ -104,6 +120,7 @@ void forms_slice(uint64_t start, Outcome* outcomes, int forms)
 #if defined(LANES_EIGHT)
         if (forms >= 2) by_eight_for_avx2<Op>(x, got[1]);
         if (forms >= 3) by_eight_for_avx512<Op>(x, got[2]);
+        if (forms >= 4) by_sixteen_for_avx512<Op>(x, got[3]);
 #endif
         for (int k = 0; k < per_step; ++k) {
             const float want = Op::scalar(x[k]);
@@ -147,9 +164,9 @@ void tan_slice_below_library(uint64_t start, Outcome* outcomes)
 }
 
 // Slices of the bit patterns, taken by the threads in turn; `check` adds
-// to up to three outcomes.
+// to up to four outcomes.
 struct Outcomes {
-    Outcome of[3];
+    Outcome of[4];
 };
 
 Outcomes check_every_float(bool flush, void (*check)(uint64_t, Outcome*))
@@ -167,7 +184,7 @@ Outcomes check_every_float(bool flush, void (*check)(uint64_t, Outcome*))
     for (std::thread& w : workers) w.join();
     Outcomes all;
     for (const Outcomes& thread_outcomes : outcomes)
-        for (int w = 0; w < 3; ++w) {
+        for (int w = 0; w < 4; ++w) {
             const Outcome& o = thread_outcomes.of[w];
             Outcome& a = all.of[w];
             if (o.mismatches > 0 && (a.mismatches == 0 || o.first < a.first)) a.first = o.first;
@@ -188,10 +205,11 @@ class EveryFloat : public testing::TestWithParam<bool> {};
 
 void expect_none_in_any_form(const Outcomes& outcomes)
 {
-    static const char* const names[] = {"four lanes", "eight lanes built for AVX2", "eight lanes built for AVX-512"};
+    static const char* const names[] = {"four lanes", "eight lanes built for AVX2", "eight lanes built for AVX-512",
+                                        "sixteen lanes built for AVX-512"};
     const int forms = forms_here();
     for (int w = 0; w < forms; ++w) expect_none(outcomes.of[w], names[w]);
-    if (forms < 3) std::printf("this processor runs %d of the 3 lane forms\n", forms);
+    if (forms < 4) std::printf("this processor runs %d of the 4 lane forms\n", forms);
 }
 
 TEST_P(EveryFloat, Tan)
