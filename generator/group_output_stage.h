@@ -94,33 +94,42 @@ public:
 
     // n frames of input(i) through the equaliser of coefficients(i) and the
     // compressor into out[i]: the follower's recurrence alone in its loop,
-    // then the knee's.
-    // alongside(i) runs in frame i's step of the equaliser, for a recurrence
-    // of the caller's own to overlap with it.
-    template <typename Input, typename Coefficients, typename Alongside = void (*)(int)>
-    GROUP_INLINE void run(int n, Input input, Coefficients coefficients, T* out, Alongside alongside = [](int) {})
+    // then the knee's. The histories stay in locals for the loops: in the
+    // members GCC keeps them in memory, whose round trip each frame would
+    // lengthen their recurrences.
+    template <typename Input, typename Coefficients>
+    GROUP_INLINE void run(int n, Input input, Coefficients coefficients, T* out)
     {
+        T eq[3] = {eq_[0], eq_[1], eq_[2]};
+        V level = level_, gain_db = gain_db_;
         V levels[group_chunk];
         for (int i = 0; i < n; ++i) {
-            out[i] = passes::equalise_and_follow(coefficients(i), input(i), eq_, level_, attack_pole_, release_pole_);
-            levels[i] = level_;
-            alongside(i);
+            out[i] = passes::equalise_and_follow(coefficients(i), input(i), eq, level, attack_pole_, release_pole_);
+            levels[i] = level;
         }
         // The logarithms and the gains' powers lane by lane where needed.
         for (int i = 0; i < n; ++i) {
-            gain_db_ = stages::knee_step(over_threshold_db(levels[i], size_), gain_db_, knee_pole_, knee_weight_);
-            out[i] = passes::compressed(out[i], gains_.of(gain_db_), coefficients(i).ia0);
+            gain_db = stages::knee_step(over_threshold_db(levels[i], size_), gain_db, knee_pole_, knee_weight_);
+            out[i] = passes::compressed(out[i], gains_.of(gain_db), coefficients(i).ia0);
         }
+        keep(eq, level, gain_db);
     }
 
-    // One frame of `input` through the whole stage, for a caller whose own
-    // recurrence is long enough to hide the stage's.
-    template <typename Coefficients>
-    GROUP_INLINE T frame(const T& input, const Coefficients& c)
+    // n frames of the constant `input` through the whole stage into out,
+    // each alongside(i), for a caller whose own recurrence is long enough to
+    // hide the stage's.
+    template <typename Coefficients, typename Alongside>
+    GROUP_INLINE void run_constant(int n, const T& input, const Coefficients& c, T* out, Alongside alongside)
     {
-        const T equalised = passes::equalise_and_follow(c, input, eq_, level_, attack_pole_, release_pole_);
-        gain_db_ = stages::knee_step(over_threshold_db(level_, size_), gain_db_, knee_pole_, knee_weight_);
-        return passes::compressed(equalised, gains_.of(gain_db_), c.ia0);
+        T eq[3] = {eq_[0], eq_[1], eq_[2]};
+        V level = level_, gain_db = gain_db_;
+        for (int i = 0; i < n; ++i) {
+            alongside(i);
+            const T equalised = passes::equalise_and_follow(c, input, eq, level, attack_pole_, release_pole_);
+            gain_db = stages::knee_step(over_threshold_db(level, size_), gain_db, knee_pole_, knee_weight_);
+            out[i] = passes::compressed(equalised, gains_.of(gain_db), c.ia0);
+        }
+        keep(eq, level, gain_db);
     }
 
     GROUP_INLINE void store(mydsp* const* voices) const
@@ -138,6 +147,13 @@ public:
     }
 
 private:
+    GROUP_INLINE void keep(const T (&eq)[3], V level, V gain_db)
+    {
+        for (int h = 0; h < 3; ++h) eq_[h] = eq[h];
+        level_ = level;
+        gain_db_ = gain_db;
+    }
+
     const int size_;
     T eq_[3];
     V level_;

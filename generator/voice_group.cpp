@@ -195,19 +195,27 @@ GROUP_INLINE void render_chunk(mydsp* const* voices, int size, int n, int done, 
     // Loop by loop, as the one-voice passes: each recurrence alone in its
     // loop, so that the processor overlaps its frames with the independent
     // work of the loops around it.
+    // The oscillators in locals for their loops (see output_stage_lanes::run).
+    stages::quadrature_of<V> mod = chain.mod, car = chain.car;
+    V mod_impulse = chain.mod_impulse, car_impulse = chain.car_impulse;
+    passes::filter_sections_of<T> sections = chain.sections;
     V steps[group_chunk];
     for (int i = 0; i < n; ++i) {
         const control_lanes<W>& f = lanes.controls_at(i);
-        steps[i] = passes::modulate(chain.mod, chain.mod_impulse, f.modulator_step, f.index, f.sweep,
-                                    first.pi_over_rate);
+        steps[i] = passes::modulate(mod, mod_impulse, f.modulator_step, f.index, f.sweep, first.pi_over_rate);
     }
     widest_at_a_time<Form::widest>(steps, n, [lane_math](auto x) GROUP_INLINE_LAMBDA { return tangents(x, lane_math); });
     T signal[group_chunk];
     for (int i = 0; i < n; ++i) {
         const auto& c = lanes.coefficients_at(i);
-        signal[i] = passes::carry_and_filter(chain.car, chain.car_impulse, steps[i], lanes.controls_at(i).amp,
-                                             c.highpass, c.lowpass, chain.sections);
+        signal[i] = passes::carry_and_filter(car, car_impulse, steps[i], lanes.controls_at(i).amp, c.highpass,
+                                             c.lowpass, sections);
     }
+    chain.sections = sections;
+    chain.mod = mod;
+    chain.car = car;
+    chain.mod_impulse = mod_impulse;
+    chain.car_impulse = car_impulse;
     if constexpr (Form::packed) {
         typename Form::C driven[group_chunk];
         for (int i = 0; i < n; ++i) driven[i] = (lanes.controls_at(i).hardness * signal[i]).v;
@@ -280,10 +288,8 @@ GROUP_INLINE void render_turning_lanes(mydsp* const* voices, int size, int count
         const int n = std::min(group_chunk, count - done);
         T out[group_chunk];
         // One loop: the carrier's turn is the longest recurrence.
-        for (int i = 0; i < n; ++i) {
-            stages::rotate(car, step, no_impulse);
-            out[i] = output_stage.frame(input, coefficients);
-        }
+        output_stage.run_constant(n, input, coefficients, out,
+                                  [&](int) GROUP_INLINE_LAMBDA { stages::rotate(car, step, no_impulse); });
         write_outputs(size, n, done, out, left, right);
     }
     output_stage.store(voices);
