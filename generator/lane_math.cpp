@@ -27,47 +27,49 @@ bool same_bits(float a, float b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-bool four_lanes_match(const float (&x)[sample_count])
+inline __attribute__((always_inline)) float4 tangents(float4 x)
 {
+    return tan4(x);
+}
+
+#if defined(LANES_EIGHT)
+inline __attribute__((always_inline)) float8 tangents(float8 x)
+{
+    return tan8(x);
+}
+
+inline __attribute__((always_inline)) float16 tangents(float16 x)
+{
+    return tan16(x);
+}
+#endif
+
+// Every sample through the replicas in lanes of V.
+template <typename V>
+inline __attribute__((always_inline)) bool lanes_match(const float (&x)[sample_count])
+{
+    constexpr int width = static_cast<int>(sizeof(V) / sizeof(float));
     bool same = true;
-    for (int i = 0; i < sample_count; i += 4) {
-        float4 v;
+    for (int i = 0; i < sample_count; i += width) {
+        V v;
         std::memcpy(&v, &x[i], sizeof v);
-        const float4 t = tan4(v), th = tanh4(v);
-        for (int k = 0; k < 4; ++k) same = same && same_bits(t[k], tanf(v[k])) && same_bits(th[k], tanhf(v[k]));
+        const V t = tangents(v), th = tanh_lanes(v);
+        for (int k = 0; k < width; ++k)
+            same = same && same_bits(t[k], tanf(v[k])) && same_bits(th[k], tanhf(v[k]));
     }
     return same;
 }
 
 #if defined(LANES_EIGHT)
-inline __attribute__((always_inline)) bool eight_lanes_match_here(const float (&x)[sample_count])
-{
-    bool same = true;
-    for (int i = 0; i < sample_count; i += 8) {
-        float8 v;
-        std::memcpy(&v, &x[i], sizeof v);
-        const float8 t = tan8(v), th = tanh_lanes(v);
-        for (int k = 0; k < 8; ++k) same = same && same_bits(t[k], tanf(v[k])) && same_bits(th[k], tanhf(v[k]));
-    }
-    return same;
-}
-
 __attribute__((target("avx2"))) bool eight_lanes_match(const float (&x)[sample_count])
 {
-    return eight_lanes_match_here(x);
+    return lanes_match<float8>(x);
 }
 
 // Eight and sixteen lanes, built as the sixteen-lane groups are.
 __attribute__((target(LANES_SIXTEEN_TARGET))) bool sixteen_lanes_match(const float (&x)[sample_count])
 {
-    bool same = eight_lanes_match_here(x);
-    for (int i = 0; i < sample_count; i += 16) {
-        float16 v;
-        std::memcpy(&v, &x[i], sizeof v);
-        const float16 t = tan16(v), th = tanh_lanes(v);
-        for (int k = 0; k < 16; ++k) same = same && same_bits(t[k], tanf(v[k])) && same_bits(th[k], tanhf(v[k]));
-    }
-    return same;
+    return lanes_match<float8>(x) && lanes_match<float16>(x);
 }
 #endif
 
@@ -75,7 +77,7 @@ available probe()
 {
     float x[sample_count];
     sample_arguments(x);
-    if (!four_lanes_match(x)) return scalar_calls;
+    if (!lanes_match<float4>(x)) return scalar_calls;
 #if defined(LANES_EIGHT)
     __builtin_cpu_init();
     if (!__builtin_cpu_supports("avx2") || !eight_lanes_match(x)) return four_lanes;
