@@ -241,13 +241,20 @@ void mydsp::compute_group(int size, grouped_dsp* const* group, int count, float*
     const int width = voice_group::width(*this);
     // Members that run the whole chain, and members in a turning rest.
     lane_members whole, turning;
-    const uint32_t float_mode = rest::float_mode();
+    // Read once, and only for a member in a turning rest.
+    uint32_t float_mode = 0;
+    bool mode_read = false;
+    const auto mode = [&] {
+        if (!mode_read) float_mode = rest::float_mode();
+        mode_read = true;
+        return float_mode;
+    };
     for (int k = 0; k < size; ++k) {
         mydsp& g = *static_cast<mydsp*>(group[k]);
         float* const l = outputs[k][0];
         float* const r = outputs[k][1];
         const bool alike = g.sample_rate == sample_rate && g.lane_math == lane_math;
-        if (alike && g.rest.reached == rest::turning && rest::holds(g, float_mode)) {
+        if (alike && g.rest.reached == rest::turning && rest::holds_as_found(g, mode())) {
             turning.add(g, l, r);
             continue;
         }

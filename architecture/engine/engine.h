@@ -170,7 +170,8 @@ private:
     // Whether voice v rests: its block would be +0 and change nothing.
     bool voice_rests(int v);
     // Forgets every known rest when the floating-point mode has changed.
-    void check_resting_mode();
+    // csr: the floating-point control register as the block runs with it.
+    void check_resting_mode(uint32_t csr);
     // Renders the voices from `first` on that do not rest, up to
     // group_width of them, into the outbuf sets in voice order, and mixes
     // every voice before the returned one (resting ones owe +0: zeros_owed).

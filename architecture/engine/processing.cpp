@@ -145,13 +145,9 @@ void VSTPlugin::push_changed_ports()
     }
 }
 
-void VSTPlugin::check_resting_mode()
+void VSTPlugin::check_resting_mode(uint32_t csr)
 {
-#if defined(__SSE__)
-    const uint32_t mode = _mm_getcsr() & ~0x3fu;
-#else
-    const uint32_t mode = 0;
-#endif
+    const uint32_t mode = csr & ~0x3fu;
     if (mode == resting_mode) return;
     resting_mode = mode;
     for (int v = 0; v < n_instances; ++v) known_resting[v] = false;
@@ -215,9 +211,15 @@ void VSTPlugin::process_audio(int blocksz, float** inputs, float** outputs)
 
 #if defined(__SSE__)
     // Stays set on this thread after the call. Written only when it
-    // changes: a write of the control register costs many reads.
-    const unsigned int csr = _mm_getcsr();
-    if ((csr & ftz_daz_mask) != ftz_daz_mask) _mm_setcsr(csr | ftz_daz_mask);
+    // changes: a write of the control register costs many reads, and a read
+    // costs as much as many instructions (read once a block).
+    uint32_t csr = _mm_getcsr();
+    if ((csr & ftz_daz_mask) != ftz_daz_mask) {
+        csr |= ftz_daz_mask;
+        _mm_setcsr(csr);
+    }
+#else
+    const uint32_t csr = 0;
 #endif
 
     display_changed = false;
@@ -261,7 +263,7 @@ void VSTPlugin::process_audio(int blocksz, float** inputs, float** outputs)
         // Every voice in effect that does not rest renders; the sum is not
         // scaled. A resting voice's block would be +0, whose addition changes
         // only a -0 sum, and that is done for it.
-        check_resting_mode();
+        check_resting_mode(csr);
         bool zeros_owed = false;
         for (int v = 0; v < nvoices;) v = render_voice_group(v, count, generator_inputs, outputs, zeros_owed);
         if (zeros_owed) add_zeros(outputs, m, count);
