@@ -174,12 +174,23 @@ GROUP_INLINE void write_outputs(int size, int n, int done, const T* out, float* 
     int i = 0;
     for (; i + W <= n; i += W) {
         V lefts[W], rights[W];
-        for (int j = 0; j < W; ++j) {
-            lefts[j] = out[i + j].left();
-            rights[j] = out[i + j].right();
+        if constexpr (voice_lanes::is_packed<T>::value) {
+            // Packed: both channels' squares in one transposition.
+            decltype(out[0].v) rows[W];
+            for (int j = 0; j < W; ++j) rows[j] = out[i + j].v;
+            voice_lanes::transpose_halves(rows);
+            for (int k = 0; k < W; ++k) {
+                lefts[k] = voice_lanes::low_half(rows[k]);
+                rights[k] = voice_lanes::high_half(rows[k]);
+            }
+        } else {
+            for (int j = 0; j < W; ++j) {
+                lefts[j] = out[i + j].left();
+                rights[j] = out[i + j].right();
+            }
+            voice_lanes::transpose(lefts);
+            voice_lanes::transpose(rights);
         }
-        voice_lanes::transpose(lefts);
-        voice_lanes::transpose(rights);
         for (int k = 0; k < size; ++k) {
             std::memcpy(&left[k][done + i], &lefts[k], sizeof lefts[k]);
             std::memcpy(&right[k][done + i], &rights[k], sizeof rights[k]);

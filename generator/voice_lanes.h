@@ -10,6 +10,7 @@
 // for AVX2).
 
 #include <cstring>
+#include <type_traits>
 
 #include "lane_math.h"
 
@@ -91,6 +92,11 @@ struct packed_stereo {
     VOICE_LANES_INLINE V right() const { return high_half(v); }
 };
 
+template <typename T>
+struct is_packed : std::false_type {};
+template <typename V, typename P>
+struct is_packed<packed_stereo<V, P>> : std::true_type {};
+
 // Rows of W lanes turned into columns: row k afterwards holds lane k of
 // every row before.
 VOICE_LANES_INLINE void transpose(lanes::float4 (&r)[4])
@@ -121,6 +127,41 @@ VOICE_LANES_INLINE void transpose(lanes::float8 (&r)[8])
     for (int j = 0; j < 4; ++j) {
         r[j] = __builtin_shufflevector(u[j], u[j + 4], 0, 1, 2, 3, 8, 9, 10, 11);
         r[j + 4] = __builtin_shufflevector(u[j], u[j + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+}
+
+// Both halves of W rows of 2W lanes transposed at once, as two squares of
+// W: row k afterwards holds lane k of every row before in its low half and
+// lane W + k in its high half (a packed pair's left and right of voice k).
+VOICE_LANES_INLINE void transpose_halves(lanes::float8 (&r)[4])
+{
+    const lanes::float8 t0 = __builtin_shufflevector(r[0], r[1], 0, 8, 1, 9, 4, 12, 5, 13);
+    const lanes::float8 t1 = __builtin_shufflevector(r[0], r[1], 2, 10, 3, 11, 6, 14, 7, 15);
+    const lanes::float8 t2 = __builtin_shufflevector(r[2], r[3], 0, 8, 1, 9, 4, 12, 5, 13);
+    const lanes::float8 t3 = __builtin_shufflevector(r[2], r[3], 2, 10, 3, 11, 6, 14, 7, 15);
+    r[0] = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+    r[1] = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+    r[2] = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+    r[3] = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+}
+
+VOICE_LANES_INLINE void transpose_halves(lanes::float16 (&r)[8])
+{
+    lanes::float16 t[8], u[8];
+    for (int j = 0; j < 8; j += 2) {
+        t[j] = __builtin_shufflevector(r[j], r[j + 1], 0, 16, 1, 17, 4, 20, 5, 21, 8, 24, 9, 25, 12, 28, 13, 29);
+        t[j + 1] = __builtin_shufflevector(r[j], r[j + 1], 2, 18, 3, 19, 6, 22, 7, 23, 10, 26, 11, 27, 14, 30, 15, 31);
+    }
+    for (int j = 0; j < 8; j += 4) {
+        u[j] = __builtin_shufflevector(t[j], t[j + 2], 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
+        u[j + 1] = __builtin_shufflevector(t[j], t[j + 2], 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
+        u[j + 2] = __builtin_shufflevector(t[j + 1], t[j + 3], 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
+        u[j + 3] =
+            __builtin_shufflevector(t[j + 1], t[j + 3], 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
+    }
+    for (int j = 0; j < 4; ++j) {
+        r[j] = __builtin_shufflevector(u[j], u[j + 4], 0, 1, 2, 3, 16, 17, 18, 19, 8, 9, 10, 11, 24, 25, 26, 27);
+        r[j + 4] = __builtin_shufflevector(u[j], u[j + 4], 4, 5, 6, 7, 20, 21, 22, 23, 12, 13, 14, 15, 28, 29, 30, 31);
     }
 }
 

@@ -32,6 +32,29 @@ TEST(VoiceLanes, TransposesSquaresOfFourAndEight)
     expect_transposed(eight);
 }
 
+// Rows of 2W lanes: row k afterwards holds lane k of every row in its low
+// half and lane W + k in its high half.
+template <typename P, int W>
+void expect_halves_transposed(P (&rows)[W])
+{
+    for (int i = 0; i < W; ++i)
+        for (int k = 0; k < 2 * W; ++k) rows[i][k] = static_cast<float>(100 * i + k);
+    voice_lanes::transpose_halves(rows);
+    for (int k = 0; k < W; ++k)
+        for (int i = 0; i < W; ++i) {
+            EXPECT_EQ(rows[k][i], static_cast<float>(100 * i + k)) << k << ", " << i;
+            EXPECT_EQ(rows[k][W + i], static_cast<float>(100 * i + W + k)) << k << ", " << i;
+        }
+}
+
+TEST(VoiceLanes, TransposesBothHalvesOfPackedRows)
+{
+    float8 four[4];
+    expect_halves_transposed(four);
+    lanes::float16 eight[8];
+    expect_halves_transposed(eight);
+}
+
 struct one_voice {
     float a, b;
 };
