@@ -29,15 +29,11 @@ enum kind : int32_t { none = 0, still = 1, turning = 2 };
 uint32_t float_mode();
 
 // Whether the rest found last still holds: the same control bits and
-// floating-point mode (as float_mode() reads it) as when it was found. At no
-// rest, decided without a call or a look at the mode.
+// floating-point mode (as float_mode() reads it) as when it was found.
 bool holds_as_found(const mydsp& g, uint32_t mode);
 
-inline bool holds(const mydsp& g, uint32_t mode)
-{
-    return g.rest.reached != none && holds_as_found(g, mode);
-}
-
+// The same for g at any rest or none; at none, decided without a call or a
+// look at the mode.
 inline bool holds(const mydsp& g)
 {
     return g.rest.reached != none && holds_as_found(g, float_mode());

@@ -195,7 +195,8 @@ GROUP_INLINE void render_chunk(mydsp* const* voices, int size, int n, int done, 
     // Loop by loop, as the one-voice passes: each recurrence alone in its
     // loop, so that the processor overlaps its frames with the independent
     // work of the loops around it.
-    // The oscillators in locals for their loops (see output_stage_lanes::run).
+    // The oscillators and filter sections in locals for their loops (see
+    // output_stage_lanes::run).
     stages::quadrature_of<V> mod = chain.mod, car = chain.car;
     V mod_impulse = chain.mod_impulse, car_impulse = chain.car_impulse;
     passes::filter_sections_of<T> sections = chain.sections;
