@@ -437,9 +437,11 @@ protected:
         // aborts in ExportGraphBuilder::reset or ~PortExportChannel; it does
         // so with Ardour's own synthesizer and none of ours loaded, and
         // valgrind finds no bad access in a plug-in of ours), more often on a
-        // loaded machine: such a session is made again from scratch, twice at
-        // most. Any other failure, or that one three times, stands.
-        for (int retry = 0; retry < 2 && heap_abort(run); ++retry) {
+        // loaded machine (three sessions in a row once, in a test run on four
+        // cores): such a session is made again from scratch, five times at
+        // most. Any other failure, or that one six times, stands.
+        for (int retry = 0; retry < 5 && heap_abort(run); ++retry) {
+            std::printf("Ardour aborted on its damaged heap; the session is made again\n");
             fs::remove_all(session_dir);
             fs::remove_all(export_dir);
             fs::create_directories(export_dir);
