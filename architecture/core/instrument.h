@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "block_event.h"
+
 // The format-neutral instrument: everything a plug-in front end needs, in
 // plain C++ types. It owns the engine; a front end translates its format's
 // calls into these and never sees the engine.
@@ -122,23 +124,30 @@ public:
     void deactivate();
     void set_rate(double rate);
     // The largest block the host announces; processing it allocates nothing.
+    // A longer block is rendered in pieces of the largest one announced.
     void set_max_block(int frames);
 
-    // [audio-thread] while processing: the events of the coming block, in
-    // order; begin_events first (it puts a "polyphony" just set in effect, so
-    // that the batch's notes go to the voices it asks for).
-    void begin_events();
-    // A MIDI channel message of `size` bytes (status first; missing bytes
-    // read as 0).
-    void receive_midi(const unsigned char* bytes, int size);
-    void receive_sysex(const unsigned char* data, int size);
+    // [audio-thread] while processing: one block of frames (a negative
+    // count renders nothing), from one buffer per audio input into one per
+    // output, walked event by event: begin_block, then block_event for each
+    // event in order (it renders up to the event's frame, then applies it),
+    // then end_block, which renders the rest and answers whether the host
+    // must re-read the parameters. An event's frame before one already
+    // reached counts as that one, a frame at or past the block's end as its
+    // last frame; with 0 frames the events are applied and nothing is
+    // rendered. A "polyphony" and a tuning selected since the last block
+    // reach the notes of this one. A null input list or input reads as
+    // silence, a null output is rendered and discarded; an input may share
+    // its memory with an output. The buffers stay the caller's until
+    // end_block returns.
+    void begin_block(int frames, float** inputs, float** outputs);
+    void block_event(const BlockEvent& event);
+    bool end_block();
+    // The same walk over count events in one call.
+    bool process(int frames, float** inputs, float** outputs, const BlockEvent* events = nullptr,
+                 size_t count = 0);
     // The one diagnostic line, for an event of a type no front end knows.
     void report_unknown_event(int type) const;
-    // Renders frames (a negative count renders nothing) from one buffer per
-    // audio input into one per output; answers whether the host must re-read
-    // the parameters. A null input list or input reads as silence; an input
-    // may share its memory with an output.
-    bool process(int frames, float** inputs, float** outputs);
 
     // [any-thread] The engine, for tests and fuzz targets that check its
     // invariants; front ends never use it.
@@ -151,8 +160,30 @@ private:
     bool is_polyphony(int index) const;
     bool is_tuning(int index) const;
     void build_parameter_list();
+    void apply(const BlockEvent& event);
+    // Renders frames from offset on, in pieces of at most ready_frames.
+    bool render(int frames, float** inputs, float** outputs, int offset);
+
+    // Frames a block may have before any announcement.
+    static constexpr int initial_ready_frames = 1024;
 
     std::unique_ptr<VSTPlugin> engine;
     int32_t control_count;
     std::vector<ParameterInfo> parameters;
+    int ready_frames = 0;  // the largest block processing allocates nothing for
+    // Where a piece of the block starts in each input and output, and where
+    // an output the host hands no buffer for is rendered.
+    std::vector<float*> segment_inputs;
+    std::vector<float*> segment_outputs;
+    std::vector<float> discarded;
+    // The block being walked.
+    struct Block {
+        int frames;
+        float** inputs;
+        float** outputs;
+        int reached;  // frames rendered
+        bool had_events;
+        bool display_changed;
+    };
+    Block block{0, nullptr, nullptr, 0, false, false};
 };

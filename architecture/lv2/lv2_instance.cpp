@@ -69,7 +69,6 @@ Lv2Instance::Lv2Instance(double rate, const Urids& urids, int max_block_frames)
       last_control(layout.controls),
       input_ports(layout.audio_inputs, nullptr),
       output_ports(layout.audio_outputs, nullptr),
-      scratch(static_cast<size_t>(max_block_frames)),
       inputs(layout.audio_inputs, nullptr),
       outputs(layout.audio_outputs, nullptr)
 {
@@ -119,49 +118,29 @@ void Lv2Instance::write_output_controls()
             *control_ports[p] = instrument.value(static_cast<int>(p));
 }
 
-void Lv2Instance::deliver(const uint8_t* bytes, uint32_t size)
-{
-    if (size == 0) return;
-    if (bytes[0] == 0xF0)
-        instrument.receive_sysex(bytes, static_cast<int>(std::min<uint32_t>(size, 1u << 30)));
-    else
-        instrument.receive_midi(bytes, static_cast<int>(std::min<uint32_t>(size, 3u)));
-}
-
-void Lv2Instance::render(uint32_t from, uint32_t to)
-{
-    while (from < to) {
-        const uint32_t frames = std::min(max_block, to - from);
-        // The instrument reads a null input as silence.
-        for (size_t c = 0; c < input_ports.size(); ++c) inputs[c] = input_ports[c] ? input_ports[c] + from : nullptr;
-        for (size_t c = 0; c < output_ports.size(); ++c)
-            outputs[c] = output_ports[c] ? output_ports[c] + from : scratch.data();
-        instrument.process(static_cast<int>(frames), inputs.data(), outputs.data());
-        from += frames;
-    }
-}
-
 void Lv2Instance::run(uint32_t n)
 {
     if (n == 0) return;
     read_controls();
-    // The run's notes go to the voices its "polyphony" port asks for.
-    instrument.begin_events();
-    uint32_t position = 0;
+    for (size_t c = 0; c < input_ports.size(); ++c) inputs[c] = input_ports[c];
+    for (size_t c = 0; c < output_ports.size(); ++c) outputs[c] = output_ports[c];
+    const int frames = static_cast<int>(std::min<uint32_t>(n, INT32_MAX));
+    instrument.begin_block(frames, inputs.data(), outputs.data());
     if (midi_port) {
         for_each_sequence_event(midi_port, urid.sequence,
-                                [&](int64_t frames, uint32_t type, const uint8_t* body, uint32_t size) {
-                                    if (type != urid.midi_event) return;
-                                    // Late or out-of-order events take effect at the last frame reached.
-                                    const int64_t last = static_cast<int64_t>(n) - 1;
-                                    const auto at = static_cast<uint32_t>(
-                                        std::clamp<int64_t>(frames, static_cast<int64_t>(position), last));
-                                    render(position, at);
-                                    position = at;
-                                    deliver(body, size);
+                                [&](int64_t time, uint32_t type, const uint8_t* body, uint32_t size) {
+                                    if (type != urid.midi_event || size == 0) return;
+                                    const auto frame = static_cast<uint32_t>(
+                                        std::clamp<int64_t>(time, 0, static_cast<int64_t>(n)));
+                                    if (body[0] == 0xF0)
+                                        instrument.block_event(BlockEvent::sysex_message(
+                                            frame, body, static_cast<int32_t>(std::min<uint32_t>(size, 1u << 30))));
+                                    else
+                                        instrument.block_event(
+                                            BlockEvent::midi_message(frame, body, static_cast<int>(std::min(size, 3u))));
                                 });
     }
-    render(position, n);
+    instrument.end_block();
     write_output_controls();
 }
 

@@ -14,7 +14,7 @@
 
 // One LV2 instance: the host's port buffers translated into calls of one
 // instrument. Control values are in the controls' own units; MIDI events
-// take effect at their frame, by splitting the run there.
+// take effect at their frame.
 class Lv2Instance {
 public:
     // [main-thread] Null when the plug-in has voices and the host offers no
@@ -52,10 +52,6 @@ private:
 
     void read_controls();
     void write_output_controls();
-    void deliver(const uint8_t* bytes, uint32_t size);
-    // Renders frames [from, to) from the connected inputs (or silence) into
-    // the connected outputs (or scratch), at most max_block at a time.
-    void render(uint32_t from, uint32_t to);
 
     Instrument instrument;
     const Lv2PortLayout layout;
@@ -71,9 +67,8 @@ private:
     std::vector<float*> output_ports;    // per audio output; null when unconnected
     const LV2_Atom_Sequence* midi_port = nullptr;
 
-    // Where an unconnected output renders, and the per-call channel lists (a
-    // host may connect an input and an output to one buffer).
-    std::vector<float> scratch;
+    // The per-call channel lists (a host may connect an input and an output
+    // to one buffer; null when unconnected).
     std::vector<float*> inputs;
     std::vector<float*> outputs;
 };

@@ -15,7 +15,8 @@ AudioEffect* createEffectInstance(audioMasterCallback host)
 
 VSTWrapper::VSTWrapper(audioMasterCallback host)
     : AudioEffectX(host, 1, Instrument::declared_parameter_count()),
-      instrument(std::make_unique<Instrument>(getSampleRate()))
+      instrument(std::make_unique<Instrument>(getSampleRate())),
+      queue(*instrument)
 {
     if (host) {
         setNumInputs(instrument->num_inputs());
@@ -63,27 +64,28 @@ void VSTWrapper::setBlockSize(VstInt32 frames)
 
 void VSTWrapper::processReplacing(float** inputs, float** outputs, VstInt32 frames)
 {
-    if (instrument->process(frames, inputs, outputs)) updateDisplay();
+    if (queue.render(frames, inputs, outputs)) updateDisplay();
 }
 
 VstInt32 VSTWrapper::processEvents(VstEvents* events)
 {
     if (!events) return 1;
-    instrument->begin_events();
     VstEvent* const* const list = vstEventList(events);
     for (VstInt32 i = 0; i < events->numEvents; ++i) {
-        VstEvent* event = list[i];
+        const VstEvent* event = list[i];
         if (!event) continue;
         if (event->type == kVstMidiType) {
             const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
-            instrument->receive_midi(reinterpret_cast<const unsigned char*>(midi->midiData), 4);
+            queue.add_midi(midi->deltaFrames, reinterpret_cast<const unsigned char*>(midi->midiData), 4);
         } else if (event->type == kVstSysExType) {
             const auto* sysex = reinterpret_cast<const VstMidiSysexEvent*>(event);
-            instrument->receive_sysex(reinterpret_cast<const unsigned char*>(sysex->sysexDump), sysex->dumpBytes);
+            queue.add_sysex(sysex->deltaFrames, reinterpret_cast<const unsigned char*>(sysex->sysexDump),
+                            sysex->dumpBytes);
         } else {
             instrument->report_unknown_event(static_cast<int>(event->type));
         }
     }
+    if (vst_events_on_arrival()) queue.apply_now();
     return 1;
 }
 

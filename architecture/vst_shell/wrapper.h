@@ -2,14 +2,18 @@
 
 #include <memory>
 
+#include "event_queue.h"
 #include "instrument.h"
 #include "vst_audio_effect_x.h"
 
 // The plug-in object a host drives: the VST 2.4 requests translated into
-// calls of one instrument; one program, its state as one chunk.
+// calls of one instrument; one program, its state as one chunk. Events
+// take effect at their deltaFrames in the next processing call, or, for a
+// plug-in built to take them on arrival, when they are handed over.
 class VSTWrapper : public AudioEffectX {
 public:
     std::unique_ptr<Instrument> instrument;
+    EventQueue queue;
     char program_name[25];
     float* progdata;  // the stored program, also the chunk handed out
 
@@ -64,3 +68,8 @@ private:
 };
 
 AudioEffect* createEffectInstance(audioMasterCallback host);
+
+// Whether the plug-in's events take effect when the host hands them over,
+// at the next block's first frame, rather than at their deltaFrames; bound
+// when the plug-in is built.
+bool vst_events_on_arrival();

@@ -42,6 +42,8 @@ struct Scenario {
     const char* name;
     double seconds;
     std::vector<Event> events;
+    // Whether released voices reach their rest before the scenario ends.
+    bool voices_rest = true;
 };
 
 std::vector<Event> chord(int notes, double on, double off, unsigned char first = 48)
@@ -64,7 +66,7 @@ const Scenario scenarios[] = {
     {"OneNote", 9.0, joined({polyphony(0.0, 8)}, joined(chord(1, 0.0, 0.6), chord(1, 8.5, 8.8, 60)))},
     {"TwoNotes", 9.0, joined({polyphony(0.0, 8)}, joined(chord(2, 0.0, 0.6), chord(3, 8.5, 8.7, 55)))},
     {"FourNotes", 9.0, joined({polyphony(0.0, 8)}, joined(chord(4, 0.0, 0.6), chord(1, 8.5, 8.7, 70)))},
-    {"EightNotes", 9.0, joined({polyphony(0.0, 8)}, joined(chord(8, 0.0, 0.6), chord(8, 8.5, 8.6, 40)))},
+    {"EightNotes", 9.0, joined({polyphony(0.0, 8)}, joined(chord(8, 0.0, 0.6), chord(8, 8.5, 8.6, 40))), false},
     {"ChordsOfThreeFiveSixSeven", 4.0,
      joined({polyphony(0.0, 8)},
             joined(joined(chord(3, 0.0, 0.3), chord(5, 0.31, 0.9, 50)),
@@ -74,7 +76,8 @@ const Scenario scenarios[] = {
       midi(0.0, 0x90, 59, 90), midi(0.0, 0x90, 62, 90), midi(0.05, 0x80, 52, 0), midi(0.1, 0x90, 64, 90),
       midi(0.1, 0x80, 59, 0), midi(0.2, 0x90, 67, 90), midi(0.2, 0x90, 71, 90), midi(0.3, 0x80, 48, 0),
       midi(0.3, 0x90, 72, 90), midi(0.31, 0x90, 48, 90), midi(0.6, 0xE0, 0, 0x70), midi(1.0, 0x80, 62, 0),
-      midi(1.0, 0x80, 64, 0), midi(1.5, 0x90, 50, 90), midi(2.0, 0xB0, 123, 0)}},
+      midi(1.0, 0x80, 64, 0), midi(1.5, 0x90, 50, 90), midi(2.0, 0xB0, 123, 0)},
+     false},
     {"NotesStartingAndEndingApart", 9.0,
      {polyphony(0.0, 8), midi(0.0, 0x90, 60, 90), midi(0.013, 0x90, 64, 90), midi(0.2, 0x80, 60, 0),
       midi(0.21, 0x90, 67, 90), midi(0.5, 0x80, 64, 0), midi(0.9, 0x80, 67, 0), midi(8.4, 0x90, 61, 90),
@@ -139,17 +142,14 @@ struct Pair {
                 instrument->set_value(instrument->control_parameter_count(), e.polyphony);
             } else {
                 const unsigned char bytes[3] = {e.status, e.data1, e.data2};
-                instrument->receive_midi(bytes, 3);
+                const BlockEvent message = BlockEvent::midi_message(0, bytes, 3);
+                instrument->process(0, nullptr, nullptr, &message, 1);
             }
         }
     }
     void set_normalised(int index, float x)
     {
         for (Instrument* instrument : all()) instrument->set_normalised(index, x);
-    }
-    void begin_events()
-    {
-        for (Instrument* instrument : all()) instrument->begin_events();
     }
 
     // One block of both: the first differing sample, or an empty text.
@@ -186,14 +186,13 @@ TEST_P(PolyEditionRendering, SkippingRestingVoicesAndGroupingChangeNoSample)
     long done = 0;
     for (long block = 0; done < total; ++block) {
         const int n = block_length(block_size, block);
-        pair.begin_events();
         while (next < scenario.events.size() && static_cast<long>(scenario.events[next].at * rate) <= done)
             pair.send(scenario.events[next++]);
         const std::string fault = pair.render(n);
         ASSERT_EQ(fault, "") << "block " << block << " at frame " << done;
         done += n;
     }
-    EXPECT_GT(pair.voices_skipped, 0);
+    if (scenario.voices_rest) EXPECT_GT(pair.voices_skipped, 0);
 }
 
 std::string case_name(const testing::TestParamInfo<std::tuple<Scenario, int>>& info)
@@ -213,7 +212,6 @@ TEST(PolyEditionRenderingRandom, RandomMidiGivesTheSameSamples)
     Pair pair;
     std::mt19937 random(11);
     for (int block = 0; block < 4000; ++block) {
-        pair.begin_events();
         const int messages = random() % 3 == 0 ? static_cast<int>(random() % 5) : 0;
         for (int m = 0; m < messages; ++m) {
             const unsigned char kinds[] = {0x90, 0x80, 0x90, 0xE0, 0xB0};

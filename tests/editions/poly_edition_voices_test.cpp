@@ -26,7 +26,6 @@ TEST(PolyEditionVoices, RandomMidiKeepsTheVoiceRecordWhole)
     const int polyphony = instrument.control_parameter_count();
 
     for (int step = 0; step < 3000; ++step) {
-        instrument.begin_events();
         const int messages = static_cast<int>(random() % 8);
         for (int m = 0; m < messages; ++m) {
             unsigned char bytes[3] = {static_cast<unsigned char>(0x80 | (random() % 0x70)),
@@ -34,7 +33,8 @@ TEST(PolyEditionVoices, RandomMidiKeepsTheVoiceRecordWhole)
                                       static_cast<unsigned char>(random() % 128)};
             if (random() % 4 == 0) bytes[0] = static_cast<unsigned char>(0x90 | (random() % 3));  // more notes
             if (random() % 50 == 0) bytes[1] |= 0x80;  // not MIDI data
-            instrument.receive_midi(bytes, 3);
+            const BlockEvent message = BlockEvent::midi_message(0, bytes, 3);
+            instrument.process(0, nullptr, nullptr, &message, 1);
             const std::string faults = voice_record_faults(instrument.engine_state());
             ASSERT_TRUE(faults.empty()) << "step " << step << ": " << faults;
         }
@@ -43,7 +43,8 @@ TEST(PolyEditionVoices, RandomMidiKeepsTheVoiceRecordWhole)
                                                  0x03, 0x7F, 0x7F};
             for (int i = 0; i < 12; ++i) tuning.push_back(static_cast<unsigned char>(random() % 128));
             tuning.push_back(0xF7);
-            instrument.receive_sysex(tuning.data(), static_cast<int>(tuning.size()));
+            const BlockEvent dump = BlockEvent::sysex_message(0, tuning.data(), static_cast<int>(tuning.size()));
+            instrument.process(0, nullptr, nullptr, &dump, 1);
         }
         if (random() % 100 == 0) instrument.set_value(polyphony, static_cast<double>(1 + random() % 8));
         instrument.process(static_cast<int>(random() % 513), nullptr, outputs);

@@ -36,7 +36,8 @@ struct TuningSelection : ::testing::Test {
     void note_on(unsigned char channel, unsigned char note)
     {
         const unsigned char bytes[3] = {static_cast<unsigned char>(0x90 | channel), note, 100};
-        instrument.receive_midi(bytes, 3);
+        const BlockEvent message = BlockEvent::midi_message(0, bytes, 3);
+        instrument.process(0, nullptr, nullptr, &message, 1);
     }
     // The pitch the voice playing (channel, note) was given, in Hz.
     float pitch_of(unsigned char channel, unsigned char note) const
@@ -54,7 +55,6 @@ const float a440_up_20_cents = static_cast<float>(440.0 * std::exp2(0.2 / 12));
 TEST_F(TuningSelection, ReachesANoteOfTheSameCycle)
 {
     ASSERT_TRUE(instrument.set_from_text(tuning, "1"));
-    instrument.begin_events();
     note_on(0, 69);
     EXPECT_FLOAT_EQ(pitch_of(0, 69), a440_up_30_cents);
     EXPECT_TRUE(instrument.process(block, nullptr, outputs));  // the host re-reads "tuning"
@@ -64,7 +64,6 @@ TEST_F(TuningSelection, SeveralBetweenTwoBlocksApplyInOrder)
 {
     instrument.set_from_text(tuning, "1");
     instrument.set_normalised(tuning, 1.0f);  // "ch1_up"; channel 0 keeps "ch0_up"
-    instrument.begin_events();
     note_on(0, 69);
     note_on(1, 69);
     EXPECT_FLOAT_EQ(pitch_of(0, 69), a440_up_30_cents);
