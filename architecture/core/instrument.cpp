@@ -13,7 +13,7 @@
 
 Instrument::Instrument(double rate)
     : engine(std::make_unique<VSTPlugin>(VSTPlugin::declared_voices(), truncate_to_int(rate))),
-      control_count(engine->ui[0]->port_count),
+      control_count(engine->control_port_count()),
       segment_inputs(static_cast<size_t>(num_inputs())),
       segment_outputs(static_cast<size_t>(num_outputs()))
 {
@@ -37,22 +37,21 @@ std::vector<std::string> Instrument::description_problems()
     return ::description_problems(*generator);
 }
 
-int Instrument::num_inputs() const { return engine->dsp[0]->getNumInputs(); }
-int Instrument::num_outputs() const { return engine->dsp[0]->getNumOutputs(); }
-bool Instrument::has_voices() const { return engine->voice_limit > 0; }
+int Instrument::num_inputs() const { return engine->input_count(); }
+int Instrument::num_outputs() const { return engine->output_count(); }
+int Instrument::voice_capacity() const { return engine->voice_capacity(); }
 
 void Instrument::activate(double rate, int max_block)
 {
     engine->reset(truncate_to_int(rate));
     set_max_block(max_block);
     engine->settle_polyphony();
-    engine->running = true;
+    engine->start_processing();
 }
 
 void Instrument::deactivate()
 {
-    engine->running = false;
-    if (has_voices()) engine->all_notes_off();
+    engine->stop_processing();
 }
 
 void Instrument::set_rate(double rate)
@@ -103,7 +102,7 @@ bool Instrument::render(int frames, float** inputs, float** outputs, int offset)
         for (size_t c = 0; c < ins; ++c) segment_inputs[c] = inputs && inputs[c] ? inputs[c] + at : nullptr;
         for (size_t c = 0; c < outs; ++c) segment_outputs[c] = outputs[c] ? outputs[c] + at : discarded.data();
         engine->process_audio(length, segment_inputs.data(), segment_outputs.data());
-        display_changed |= engine->display_changed;
+        display_changed |= engine->host_display_changed();
         done += length;
     }
     return display_changed;
@@ -133,7 +132,7 @@ bool Instrument::end_block()
 {
     if (block.frames == 0 && !block.had_events) {
         engine->process_audio(0, block.inputs, block.outputs);
-        return engine->display_changed;
+        return engine->host_display_changed();
     }
     block.display_changed |= render(block.frames - block.reached, block.inputs, block.outputs, block.reached);
     block.reached = block.frames;

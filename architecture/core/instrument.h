@@ -73,7 +73,9 @@ public:
     // [any-thread]
     int num_inputs() const;
     int num_outputs() const;
-    bool has_voices() const;
+    // The voices it was built for; 0 without voices.
+    int voice_capacity() const;
+    bool has_voices() const { return voice_capacity() > 0; }
     // An effect: audio inputs and no voices. Otherwise an instrument.
     bool is_effect() const { return num_inputs() > 0 && !has_voices(); }
     int parameter_count() const { return static_cast<int>(parameters.size()); }

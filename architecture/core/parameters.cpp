@@ -16,14 +16,6 @@
 
 namespace {
 
-// The element of control parameter index, checked against the tables.
-const ui_elem_record_t& control_element(const VSTPlugin* plugin, int index)
-{
-    const int32_t j = plugin->ctrls[index];
-    ORVEK_CHECK(index == plugin->ui[0]->elems[j].port);
-    return plugin->ui[0]->elems[j];
-}
-
 ControlRange range_of(const ui_elem_record_t& e) { return ControlRange{e.min, e.max, e.step}; }
 
 ParameterKind kind_of(ui_elem_type_t kind)
@@ -46,28 +38,27 @@ bool Instrument::is_polyphony(int index) const { return index == control_count &
 
 bool Instrument::is_tuning(int index) const
 {
-    return index == control_count + 1 && has_voices() && load_cell(VSTPlugin::n_tunings) > 0;
+    return index == control_count + 1 && has_voices() && VSTPlugin::tuning_count() > 0;
 }
 
 void Instrument::build_parameter_list()
 {
     for (int p = 0; p < control_count; ++p) {
-        const ui_elem_record_t& e = control_element(engine.get(), p);
-        const char* unit = engine->units[p];
+        const ui_elem_record_t& e = engine->port_element(p);
+        const char* unit = engine->port_unit(p);
         parameters.push_back(ParameterInfo{e.label ? e.label : "", unit ? unit : "", "", e.min, e.max, e.step,
                                            e.init, kind_of(e.kind), is_output_control(e.kind)});
     }
-    for (const auto& [controller, ordinal] : engine->cc_map)
-        parameters[static_cast<size_t>(engine->ui[0]->elems[engine->inctrls[ordinal]].port)].midi_controller =
-            controller;
+    for (const auto& [controller, port] : engine->mapped_controllers())
+        parameters[static_cast<size_t>(port)].midi_controller = controller;
     if (has_voices()) {
-        const auto voices = static_cast<float>(engine->voice_limit);
-        ParameterInfo polyphony{"polyphony", "", "", 1.0f, voices, 1.0f, static_cast<float>(engine->voice_limit / 2),
+        const auto voices = static_cast<float>(voice_capacity());
+        ParameterInfo polyphony{"polyphony", "", "", 1.0f, voices, 1.0f, static_cast<float>(voice_capacity() / 2),
                                 ParameterKind::integer, false};
         polyphony.releases_notes = true;
         parameters.push_back(polyphony);
         if (is_tuning(control_count + 1))
-            parameters.push_back(tuning_parameter(static_cast<float>(load_cell(VSTPlugin::n_tunings))));
+            parameters.push_back(tuning_parameter(static_cast<float>(VSTPlugin::tuning_count())));
     }
     std::vector<std::string> names;
     for (const ParameterInfo& info : parameters) names.push_back(info.name);
@@ -77,22 +68,22 @@ void Instrument::build_parameter_list()
 
 float Instrument::value(int index) const
 {
-    if (is_control(index)) return load_cell(engine->ports[index]);
-    if (is_polyphony(index)) return static_cast<float>(load_cell(engine->polyphony));
-    if (is_tuning(index)) return static_cast<float>(load_cell(engine->current_tuning));
+    if (is_control(index)) return engine->port_value(index);
+    if (is_polyphony(index)) return static_cast<float>(engine->requested_polyphony());
+    if (is_tuning(index)) return static_cast<float>(engine->selected_tuning());
     return 0.0f;
 }
 
 float Instrument::normalised(int index) const
 {
     if (is_control(index))
-        return normalised_from_control_value(range_of(control_element(engine.get(), index)),
-                                             load_cell(engine->ports[index]));
+        return normalised_from_control_value(range_of(engine->port_element(index)),
+                                             engine->port_value(index));
     if (is_polyphony(index))
-        return static_cast<float>(load_cell(engine->polyphony)) / static_cast<float>(engine->voice_limit);
+        return static_cast<float>(engine->requested_polyphony()) / static_cast<float>(voice_capacity());
     if (is_tuning(index))
-        return static_cast<float>(load_cell(engine->current_tuning)) /
-               static_cast<float>(VSTPlugin::mts->entries.size());
+        return static_cast<float>(engine->selected_tuning()) /
+               static_cast<float>(VSTPlugin::tuning_count());
     return 0.0f;
 }
 
@@ -103,13 +94,13 @@ void Instrument::set_normalised(int index, float x)
     // initial value off the control's steps, a step that is no exact float).
     if (!std::isfinite(x) || is_output(index) || x == normalised(index)) return;
     if (is_control(index)) {
-        const float v = control_value_from_normalised(range_of(control_element(engine.get(), index)), x);
-        if (std::isfinite(v)) store_cell(engine->ports[index], v);
+        const float v = control_value_from_normalised(range_of(engine->port_element(index)), x);
+        if (std::isfinite(v)) engine->set_port_value(index, v);
     } else if (is_polyphony(index)) {
-        const int voices = round_half_away(static_cast<float>(engine->voice_limit) * x);
-        store_cell(engine->polyphony, std::max(voices, 1));
+        const int voices = round_half_away(static_cast<float>(voice_capacity()) * x);
+        engine->request_polyphony(std::max(voices, 1));
     } else if (is_tuning(index)) {
-        engine->select_tuning(round_half_away(static_cast<float>(load_cell(VSTPlugin::n_tunings)) * x));
+        engine->select_tuning(round_half_away(static_cast<float>(VSTPlugin::tuning_count()) * x));
     }
 }
 
@@ -119,12 +110,12 @@ bool Instrument::set_from_text(int index, const char* text)
     if (is_output(index)) return false;
     if (is_control(index)) {
         float v;
-        if (!control_value_from_text(range_of(control_element(engine.get(), index)), text, &v)) return false;
-        store_cell(engine->ports[index], v);
+        if (!control_value_from_text(range_of(engine->port_element(index)), text, &v)) return false;
+        engine->set_port_value(index, v);
         return true;
     }
     if (is_polyphony(index)) {
-        store_cell(engine->polyphony, std::clamp(text_to_int(text), 1, static_cast<int>(engine->voice_limit)));
+        engine->request_polyphony(std::clamp(text_to_int(text), 1, voice_capacity()));
         return true;
     }
     if (is_tuning(index)) {
@@ -139,14 +130,14 @@ bool Instrument::set_value(int index, double value)
     if (is_output(index)) return false;
     if (is_control(index)) {
         float v;
-        if (!control_value_from_typed(range_of(control_element(engine.get(), index)), value, &v)) return false;
-        store_cell(engine->ports[index], v);
+        if (!control_value_from_typed(range_of(engine->port_element(index)), value, &v)) return false;
+        engine->set_port_value(index, v);
         return true;
     }
     if (!std::isfinite(value)) return false;
     const int whole = truncate_to_int(value);
     if (is_polyphony(index)) {
-        store_cell(engine->polyphony, std::clamp(whole, 1, static_cast<int>(engine->voice_limit)));
+        engine->request_polyphony(std::clamp(whole, 1, voice_capacity()));
         return true;
     }
     if (is_tuning(index)) {
@@ -161,12 +152,12 @@ void Instrument::display(int index, char* text, size_t size) const
     if (size == 0) return;
     text[0] = '\0';
     if (is_control(index)) {
-        std::snprintf(text, size, "%0.5g", static_cast<double>(load_cell(engine->ports[index])));
+        std::snprintf(text, size, "%0.5g", static_cast<double>(engine->port_value(index)));
     } else if (is_polyphony(index)) {
-        std::snprintf(text, size, "%d voices", static_cast<int>(load_cell(engine->polyphony)));
+        std::snprintf(text, size, "%d voices", static_cast<int>(engine->requested_polyphony()));
     } else if (is_tuning(index)) {
-        const int t = load_cell(engine->current_tuning);
-        const char* tuning_name = t > 0 ? VSTPlugin::mts->entries[static_cast<size_t>(t - 1)].name : "default";
+        const int t = engine->selected_tuning();
+        const char* tuning_name = t > 0 ? VSTPlugin::tuning_file_name(t) : "default";
         std::snprintf(text, size, "%d %s", t, tuning_name);
     }
 }

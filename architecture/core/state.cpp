@@ -16,10 +16,10 @@ size_t Instrument::state_size() const
 void Instrument::save_state(float* values) const
 {
     const int32_t k = control_count;
-    for (int32_t p = 0; p < k; ++p) values[p] = load_cell(engine->ports[p]);
+    for (int32_t p = 0; p < k; ++p) values[p] = engine->port_value(p);
     if (has_voices()) {
-        values[k] = static_cast<float>(load_cell(engine->polyphony));
-        values[k + 1] = static_cast<float>(load_cell(engine->current_tuning));
+        values[k] = static_cast<float>(engine->requested_polyphony());
+        values[k + 1] = static_cast<float>(engine->selected_tuning());
     }
 }
 
@@ -30,11 +30,11 @@ void Instrument::restore_state(const float* values)
     // engine limits what the generator hears); only NaN and infinity are
     // kept away.
     for (int32_t p = 0; p < k; ++p)
-        if (std::isfinite(values[p])) store_cell(engine->ports[p], values[p]);
+        if (std::isfinite(values[p])) engine->set_port_value(p, values[p]);
     if (has_voices()) {
         const float stored_polyphony = values[k];
         const int voices = std::isnan(stored_polyphony) ? 1 : truncate_to_int(stored_polyphony);
-        store_cell(engine->polyphony, std::clamp(voices, 1, static_cast<int>(engine->voice_limit)));
-        if (VSTPlugin::mts && std::isfinite(values[k + 1])) engine->select_tuning(truncate_to_int(values[k + 1]));
+        engine->request_polyphony(std::clamp(voices, 1, voice_capacity()));
+        if (VSTPlugin::tuning_count() > 0 && std::isfinite(values[k + 1])) engine->select_tuning(truncate_to_int(values[k + 1]));
     }
 }

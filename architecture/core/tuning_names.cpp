@@ -6,19 +6,17 @@
 
 std::string Instrument::tuning_name() const
 {
-    const int t = load_cell(engine->current_tuning);
-    const MTSTunings* tunings = VSTPlugin::mts;  // loaded before any instance with voices
-    if (t < 1 || !tunings || t > static_cast<int>(tunings->entries.size())) return "";
-    return tunings->entries[static_cast<size_t>(t - 1)].name;
+    const int t = engine->selected_tuning();
+    if (t < 1 || t > VSTPlugin::tuning_count()) return "";
+    return VSTPlugin::tuning_file_name(t);
 }
 
 bool Instrument::select_tuning_named(const std::string& tuning)
 {
-    const MTSTunings* tunings = VSTPlugin::mts;
-    if (!has_voices() || !tunings || tuning.empty()) return false;
-    for (size_t i = 0; i < tunings->entries.size(); ++i)
-        if (tuning == tunings->entries[i].name) {
-            engine->select_tuning(static_cast<int>(i) + 1);
+    if (!has_voices() || tuning.empty()) return false;
+    for (int t = 1; t <= VSTPlugin::tuning_count(); ++t)
+        if (tuning == VSTPlugin::tuning_file_name(t)) {
+            engine->select_tuning(t);
             return true;
         }
     return false;

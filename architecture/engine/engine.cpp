@@ -136,3 +136,23 @@ void VSTPlugin::grow_scratch(uint32_t frames)
     }
     outbuf_len = frames;
 }
+
+const ui_elem_record_t& VSTPlugin::port_element(int p) const
+{
+    const int32_t j = ctrls[p];
+    ORVEK_CHECK(p == ui[0]->elems[j].port);
+    return ui[0]->elems[j];
+}
+
+std::vector<std::pair<int, int>> VSTPlugin::mapped_controllers() const
+{
+    std::vector<std::pair<int, int>> mapped;
+    for (const auto& [controller, ordinal] : cc_map) mapped.emplace_back(controller, ui[0]->elems[inctrls[ordinal]].port);
+    return mapped;
+}
+
+void VSTPlugin::stop_processing()
+{
+    running = false;
+    if (voice_limit > 0) all_notes_off();
+}

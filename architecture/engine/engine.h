@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
+
+#include "atomic_cell.h"
 
 #include "calloc_array.h"
 #include "channel_buffers.h"
@@ -131,6 +135,35 @@ public:
     // the voice record at the next event intake or block. Any thread, one
     // selection at a time.
     void select_tuning(int t);
+
+    // What the core reaches, by name rather than through the tables.
+    // [any-thread]
+    int input_count() const { return dsp[0]->getNumInputs(); }
+    int output_count() const { return dsp[0]->getNumOutputs(); }
+    int control_port_count() const { return ui[0]->port_count; }
+    int voice_capacity() const { return voice_limit; }
+    // The control element of host port p, 0 <= p < control_port_count().
+    const ui_elem_record_t& port_element(int p) const;
+    const char* port_unit(int p) const { return units[p]; }
+    // [any-thread] one atomic load or store; the next block picks a store up
+    float port_value(int p) const { return load_cell(ports[p]); }
+    void set_port_value(int p, float value) { store_cell(ports[p], value); }
+    int requested_polyphony() const { return load_cell(polyphony); }
+    void request_polyphony(int voices) { store_cell(polyphony, voices); }
+    int selected_tuning() const { return load_cell(current_tuning); }
+    // The tuning files loaded (0 without voices), and the name of file t,
+    // 1 <= t <= tuning_count().
+    static int tuning_count() { return load_cell(n_tunings); }
+    static const char* tuning_file_name(int t) { return mts->entries[static_cast<size_t>(t - 1)].name; }
+    // [main-thread] (controller number, host port) of every mapped MIDI
+    // controller, in controller order.
+    std::vector<std::pair<int, int>> mapped_controllers() const;
+    // [main-thread] never while processing: the host's processing switch;
+    // stopping releases every note.
+    void start_processing() { running = true; }
+    void stop_processing();
+    // [audio-thread] after a block: the host must re-read the parameters.
+    bool host_display_changed() const { return display_changed; }
 
     // Voice operations; voice mode only, on the audio thread (or, for
     // all_notes_off(), in suspend).

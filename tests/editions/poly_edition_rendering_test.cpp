@@ -192,7 +192,9 @@ TEST_P(PolyEditionRendering, SkippingRestingVoicesAndGroupingChangeNoSample)
         ASSERT_EQ(fault, "") << "block " << block << " at frame " << done;
         done += n;
     }
-    if (scenario.voices_rest) EXPECT_GT(pair.voices_skipped, 0);
+    if (scenario.voices_rest) {
+        EXPECT_GT(pair.voices_skipped, 0);
+    }
 }
 
 std::string case_name(const testing::TestParamInfo<std::tuple<Scenario, int>>& info)
