@@ -16,6 +16,9 @@
 #                                 factory_presets.h), made into the bundle's
 #                                 presets and NAME.presets/*.fxp beside the module,
 #                                 installed in share/NAME/presets
+#     [VST_EVENTS_ON_ARRIVAL]     the VST module applies the host's events when
+#                                 they are handed over, at the next block's first
+#                                 frame, not at their deltaFrames
 #     [NO_INSTALL])               built only, never installed
 #
 # Targets: NAME (the module NAME.so) and NAME_lv2 (the bundle NAME.lv2/).
@@ -69,7 +72,7 @@ function(orvek_link_as_plugin target map)
 endfunction()
 
 function(orvek_add_plugin name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "NO_INSTALL" "CLASS;HEADER;URI;LV2_BUNDLE_DIR;PRESETS"
+  cmake_parse_arguments(PARSE_ARGV 1 arg "NO_INSTALL;VST_EVENTS_ON_ARRIVAL" "CLASS;HEADER;URI;LV2_BUNDLE_DIR;PRESETS"
     "INCLUDE_DIRS;SOURCES;LINK_LIBRARIES;FORMATS")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "orvek_add_plugin(${name}): unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
@@ -138,6 +141,9 @@ function(orvek_add_plugin name)
     orvek_bind_plugin(${name} ${arg_HEADER} ${arg_CLASS} "${arg_URI}")
     target_link_libraries(${name} PRIVATE Orvek::vst_entry ${generator})
     set_target_properties(${name} PROPERTIES OUTPUT_NAME ${name})
+    if(arg_VST_EVENTS_ON_ARRIVAL)
+      target_compile_definitions(${name} PRIVATE ORVEK_VST_EVENTS_ON_ARRIVAL=true)
+    endif()
     orvek_link_as_plugin(${name} vst_shell/module.map)
     add_dependencies(${name} ${name}_check)
     if(NOT arg_NO_INSTALL)

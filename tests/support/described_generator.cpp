@@ -116,6 +116,20 @@ const GeneratorSpec refused_spec{{{"name", "RefusedTest"}},
                                  2,
                                  {{ControlKind::horizontal_slider, "Drive", 12.0f, 0.0f, 10.0f, 0.1f}}};
 
+const GeneratorSpec voiced_spec{{{"name", "VoicedTest"}, {"nvoices", "4"}},
+                                0,
+                                2,
+                                {{ControlKind::horizontal_slider, "freq", 440.0f, 20.0f, 2000.0f, 0.0f},
+                                 {ControlKind::horizontal_slider, "gain", 0.5f, 0.0f, 1.0f, 0.0f},
+                                 {ControlKind::button, "gate"},
+                                 {ControlKind::horizontal_slider, "tone", 0.5f, 0.0f, 1.0f, 0.0f, {{"midi", "ctrl 1"}}}}};
+
+const GeneratorSpec mapped_spec{
+    {{"name", "MappedTest"}},
+    2,
+    2,
+    {{ControlKind::horizontal_slider, "drive", 0.5f, 0.0f, 1.0f, 0.0f, {{"midi", "ctrl 1"}}}}};
+
 // Sliders "control 1" .. "control 300", each 0 .. 1 from 0.5.
 const GeneratorSpec& wide_spec()
 {
@@ -138,4 +152,6 @@ quad_instrument::quad_instrument() : described_generator(quad_spec) {}
 bare_effect::bare_effect() : described_generator(bare_spec) {}
 wide_instrument::wide_instrument() : described_generator(wide_spec()) {}
 meter_effect::meter_effect() : described_generator(meter_spec) {}
+voiced_instrument::voiced_instrument() : described_generator(voiced_spec) {}
+mapped_effect::mapped_effect() : described_generator(mapped_spec) {}
 refused_effect::refused_effect() : described_generator(refused_spec) {}

@@ -82,7 +82,11 @@ private:
 // - MeterTest: a stereo effect with a slider "gain" and an output control
 //   "peak", both in the unit "lin", which LV2 does not name;
 // - RefusedTest: an effect whose "Drive" starts outside its range, which
-//   the layer refuses to build.
+//   the layer refuses to build;
+// - VoicedTest: an instrument of 4 voices ("freq", "gain", "gate") with a
+//   slider "tone" that MIDI controller 1 moves;
+// - MappedTest: a stereo effect with a slider "drive" that MIDI controller
+//   1 moves.
 #define ORVEK_DESCRIBED_SHAPE(class_name)                              \
     class class_name : public described_generator {                  \
     public:                                                           \
@@ -95,6 +99,8 @@ ORVEK_DESCRIBED_SHAPE(bare_effect)
 ORVEK_DESCRIBED_SHAPE(wide_instrument)
 ORVEK_DESCRIBED_SHAPE(meter_effect)
 ORVEK_DESCRIBED_SHAPE(refused_effect)
+ORVEK_DESCRIBED_SHAPE(voiced_instrument)
+ORVEK_DESCRIBED_SHAPE(mapped_effect)
 #undef ORVEK_DESCRIBED_SHAPE
 
 // The number of sliders of WideTest.

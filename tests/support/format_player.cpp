@@ -1,0 +1,105 @@
+#include "format_player.h"
+
+
+#include <algorithm>
+#include <stdexcept>
+#include <sys/stat.h>
+
+#include "lv2_test_host.h"
+#include "test_host.h"
+#include "vst_event_list.h"
+
+namespace {
+
+constexpr float rate = 48000.0f;
+
+bool exists(const std::string& path)
+{
+    struct stat status;
+    return !path.empty() && stat(path.c_str(), &status) == 0;
+}
+
+class VstPlayer : public FormatPlayer {
+public:
+    VstPlayer(const PluginFiles& plugin, int max_block) : host(plugin.vst_module.c_str())
+    {
+        if (!host.effect) throw std::runtime_error("cannot load " + plugin.vst_module);
+        for (const std::string& name : plugin.held_on)
+            for (VstInt32 p = 0; p < host.effect->numParams; ++p)
+                if (host.name(p) == name) host.set(p, 1.0f);
+        host.resume(rate, max_block);
+    }
+    int input_count() const override { return host.effect->numInputs; }
+    int output_count() const override { return host.effect->numOutputs; }
+    void block(int n, const std::vector<PhraseEvent>& events, const std::vector<float*>& inputs,
+               const std::vector<float*>& outputs) override
+    {
+        VstEventList list;
+        for (const PhraseEvent& event : events)
+            if (event.bytes[0] == 0xF0)
+                list.sysex(event.bytes, static_cast<VstInt32>(event.frame));
+            else
+                list.midi(event.bytes[0], event.bytes.size() > 1 ? event.bytes[1] : 0,
+                      event.bytes.size() > 2 ? event.bytes[2] : 0, static_cast<VstInt32>(event.frame));
+        if (!list.empty()) host.send(list);
+        std::vector<float*> ins = inputs, outs = outputs;
+        host.process(ins.empty() ? nullptr : ins.data(), outs.data(), n);
+    }
+
+private:
+    mutable TestHost host;
+};
+
+class Lv2Player : public FormatPlayer {
+public:
+    Lv2Player(const PluginFiles& plugin, int max_block) : host(plugin.lv2_bundle, plugin.lv2_uri, rate, max_block)
+    {
+        if (!host.loaded()) throw std::runtime_error("cannot load " + plugin.lv2_uri);
+        for (const std::string& name : plugin.held_on) {
+            const int port = host.port(name);
+            if (port >= 0) host.set(static_cast<uint32_t>(port), 1.0f);
+        }
+    }
+    int input_count() const override { return static_cast<int>(host.audio_inputs().size()); }
+    int output_count() const override { return static_cast<int>(host.audio_outputs().size()); }
+    void block(int n, const std::vector<PhraseEvent>& events, const std::vector<float*>& inputs,
+               const std::vector<float*>& outputs) override
+    {
+        for (const PhraseEvent& event : events) host.midi(event.frame, event.bytes);
+        host.run(static_cast<uint32_t>(n), inputs, outputs);
+    }
+
+private:
+    Lv2TestHost host;
+};
+
+}  // namespace
+
+const char* format_name(PluginFormat format)
+{
+    switch (format) {
+    case PluginFormat::vst2: return "VST 2.4";
+    case PluginFormat::lv2: return "LV2";
+    case PluginFormat::clap: return "CLAP";
+    }
+    return "?";
+}
+
+std::vector<PluginFormat> available_formats(const PluginFiles& plugin)
+{
+    std::vector<PluginFormat> formats;
+    if (exists(plugin.vst_module)) formats.push_back(PluginFormat::vst2);
+    if (exists(plugin.lv2_bundle)) formats.push_back(PluginFormat::lv2);
+    if (exists(plugin.clap_file)) formats.push_back(PluginFormat::clap);
+    return formats;
+}
+
+std::unique_ptr<FormatPlayer> make_player(const PluginFiles& plugin, PluginFormat format, int max_block)
+{
+    switch (format) {
+    case PluginFormat::vst2: return std::make_unique<VstPlayer>(plugin, max_block);
+    case PluginFormat::lv2: return std::make_unique<Lv2Player>(plugin, max_block);
+    case PluginFormat::clap: break;
+    }
+    throw std::runtime_error(std::string("no player for ") + format_name(format));
+}
