@@ -82,15 +82,19 @@ def main(path):
         if r:
             print(f"| {block} | {r['resume_worst_block_us']:.1f} | {r['held8_median_block_us']:.1f} | "
                   f"{r['worst_over_held']:.2f} |")
-    chords = [(block, m.get(f"lv2_chord/8/{block}")) for block in (64, 256, 1024)]
-    if any(r for _, r in chords):
+    chords = [(notes, block, m.get(f"format_chord/{notes}/{block}")) for notes in (1, 8) for block in (64, 256, 1024)]
+    if any(r for _, _, r in chords):
         print()
-        print("| 8-note chord, block | LV2 bundle ns/frame | VST module ns/frame | LV2: share of a core at 48 kHz |")
-        print("|---:|---:|---:|---:|")
-        for block, r in chords:
+        print("| notes | block | VST ns/frame | LV2 ns/frame | CLAP ns/frame | LV2 / VST | CLAP / VST | "
+              "LV2: share of a core at 48 kHz |")
+        print("|---:|---:|---:|---:|---:|---:|---:|---:|")
+        for notes, block, r in chords:
             if r:
-                print(f"| {block} | {r['lv2_ns_per_frame']:.1f} | {r['vst_ns_per_frame']:.1f} | "
-                      f"{r['lv2_percent_of_a_core_at_48k']:.2f} % |")
+                def figure(key, form):
+                    return format(r[key], form) if key in r else "-"
+                print(f"| {notes} | {block} | {figure('vst_ns_per_frame', '.1f')} | {figure('lv2_ns_per_frame', '.1f')} | "
+                      f"{figure('clap_ns_per_frame', '.1f')} | {figure('lv2_to_vst', '.3f')} | "
+                      f"{figure('clap_to_vst', '.3f')} | {figure('lv2_percent_of_a_core_at_48k', '.2f')} % |")
     memory = m.get("instance/memory/iterations:4")
     if memory:
         print()

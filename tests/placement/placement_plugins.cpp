@@ -9,7 +9,7 @@ PluginFiles poly_edition()
 PluginFiles mono_edition()
 {
     return {"MonoEdition",   ORVEK_BUILD_DIR "/Morvandel_42qx.so", ORVEK_BUILD_DIR "/lv2/Morvandel_42qx.lv2",
-            "urn:orvek:Morvandel_42qx", ORVEK_BUILD_DIR "/Morvandel_42qx.clap", {"gate"}};
+            "urn:orvek:Morvandel_42qx", ORVEK_BUILD_DIR "/Morvandel_42qx.clap", {{"gate", 1.0f}}};
 }
 
 PluginFiles voiced_test()

@@ -24,9 +24,10 @@ public:
     VstPlayer(const PluginFiles& plugin, int max_block) : host(plugin.vst_module.c_str())
     {
         if (!host.effect) throw std::runtime_error("cannot load " + plugin.vst_module);
-        for (const std::string& name : plugin.held_on)
+        for (const auto& [name, value] : plugin.settings)
             for (VstInt32 p = 0; p < host.effect->numParams; ++p)
-                if (host.name(p) == name) host.set(p, 1.0f);
+                if (host.name(p) == name && !host.type_in(p, std::to_string(value).c_str()))
+                    throw std::runtime_error(plugin.name + " refuses " + name);
         host.resume(rate, max_block);
     }
     int input_count() const override { return host.effect->numInputs; }
@@ -42,8 +43,8 @@ public:
                 list.midi(event.bytes[0], event.bytes.size() > 1 ? event.bytes[1] : 0,
                       event.bytes.size() > 2 ? event.bytes[2] : 0, static_cast<VstInt32>(event.frame));
         if (!list.empty()) host.send(list);
-        std::vector<float*> ins = inputs, outs = outputs;
-        host.process(ins.empty() ? nullptr : ins.data(), outs.data(), n);
+        host.process(inputs.empty() ? nullptr : const_cast<float**>(inputs.data()), const_cast<float**>(outputs.data()),
+                     n);
     }
 
 private:
@@ -55,9 +56,10 @@ public:
     Lv2Player(const PluginFiles& plugin, int max_block) : host(plugin.lv2_bundle, plugin.lv2_uri, rate, max_block)
     {
         if (!host.loaded()) throw std::runtime_error("cannot load " + plugin.lv2_uri);
-        for (const std::string& name : plugin.held_on) {
+        for (const auto& [name, value] : plugin.settings) {
             const int port = host.port(name);
-            if (port >= 0) host.set(static_cast<uint32_t>(port), 1.0f);
+            if (port < 0) throw std::runtime_error(plugin.name + " has no port " + name);
+            host.set(static_cast<uint32_t>(port), value);
         }
     }
     int input_count() const override { return static_cast<int>(host.audio_inputs().size()); }

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 enum class PluginFormat { vst2, lv2, clap };
@@ -20,9 +21,9 @@ struct PluginFiles {
     std::string lv2_bundle;
     std::string lv2_uri;
     std::string clap_file;
-    // Controls (by name) set to 1 before playing, such as the "gate" of an
-    // instrument played by its parameters.
-    std::vector<std::string> held_on = {};
+    // Parameters (by name) set before playing, in their own units, such as
+    // the "gate" of an instrument played by its parameters.
+    std::vector<std::pair<std::string, float>> settings = {};
 };
 
 // The formats the plug-in is built in, VST first.
