@@ -1,6 +1,7 @@
-// Event lists of any MIDI bytes and any system-exclusive messages, block
-// after block, with the host's polyphony, processing and rate switches in
-// between. The voice record is checked after every list and every block.
+// Event lists of any MIDI bytes (at any frame: before, in or past the
+// block) and any system-exclusive messages, block after block, with the
+// host's polyphony, processing and rate switches in between. The voice
+// record is checked after every list and every block.
 #include "fuzz_host.h"
 
 namespace {
@@ -46,10 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             host.events().midi(status, data1, data2);
             break;
         }
-        case 1: {  // a channel message of any kind, data bytes as they come
+        case 1: {  // a channel message of any kind, data bytes as they come, anywhere in the block or past it
             const unsigned char status = static_cast<unsigned char>(0x80 | (in.byte() & 0x7F));
             const unsigned char data1 = in.byte(), data2 = in.byte();
-            host.events().midi(status, data1, data2);
+            const VstInt32 delta_frames = static_cast<VstInt32>(static_cast<int8_t>(in.byte())) * 9;
+            host.events().midi(status, data1, data2, delta_frames);
             break;
         }
         case 2: {  // a run of notes on one channel: allocation, restarts, stealing
