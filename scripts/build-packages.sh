@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian packages of debian/ (morvandel-42qx-lv2,
-# morvandel-42qx-vst, orvek-render, orvek-dev) with dpkg-buildpackage from a
-# copy of the source, and checks them with lintian: no error, no warning.
+# morvandel-42qx-vst, morvandel-42qx-clap, orvek-render, orvek-dev) with
+# dpkg-buildpackage from a copy of the source, and checks them with lintian:
+# no error, no warning.
 # Installs the build dependencies first, as the README commands do.
 # Usage: scripts/build-packages.sh [FOLDER]   (default: build-packages)
 # The packages and the logs end in FOLDER.
@@ -10,7 +11,7 @@ cd "$(dirname "$0")/.." || exit 1
 source scripts/common.sh
 
 folder=${1:-build-packages}
-packages=(morvandel-42qx-lv2 morvandel-42qx-vst orvek-render orvek-dev)
+packages=(morvandel-42qx-lv2 morvandel-42qx-vst morvandel-42qx-clap orvek-render orvek-dev)
 
 # Seconds since the SECONDS value given.
 elapsed() { echo $((SECONDS - $1)); }

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Checks the Debian packages from scratch, as root: makes a clean Debian 12
-# root with debootstrap (minbase), builds the four packages there with
+# root with debootstrap (minbase), builds the five packages there with
 # scripts/build-packages.sh (lintian: no error, no warning), installs them
 # with apt into a second clean root made from the same base, and there checks
-# that lv2ls lists both plug-ins, lv2info lists the factory sounds as
-# presets, orvek-render plays one from the installed files, the kit example
-# builds against the installed orvek-dev, and purging the four packages
-# leaves no file behind. Each step's result and time close the run.
+# that lv2ls lists both plug-ins, orvek-render finds both CLAP plug-ins by
+# their ids in /usr/lib/clap and plays the three installed formats to the
+# same samples, lv2info lists the factory sounds as presets, orvek-render
+# plays one from the installed files (as LV2 and as CLAP), the kit example
+# builds its three plug-ins against the installed orvek-dev, and purging the
+# five packages leaves no file behind. Each step's result and time close the
+# run.
 # Usage: sudo scripts/check-packages.sh [FOLDER]   (default: build-check)
 set -u
 cd "$(dirname "$0")/.." || exit 1
@@ -19,8 +22,9 @@ folder=$(cd "$folder" && pwd)
 build_root=$folder/build-root
 install_root=$folder/install-root
 mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
-packages=(morvandel-42qx-lv2 morvandel-42qx-vst orvek-render orvek-dev)
+packages=(morvandel-42qx-lv2 morvandel-42qx-vst morvandel-42qx-clap orvek-render orvek-dev)
 poly_uri=urn:orvek:Morvandel_42qx_Poly
+poly_clap_id=orvek.Morvandel_42qx_Poly
 # What the packages may not touch but apt, dpkg and the checks do: left out
 # of the before/after comparison of the install root.
 volatile='^/(proc|sys|dev|run|tmp|root|check|var/cache|var/lib/apt|var/lib/dpkg|var/log)(/|$)'
@@ -118,7 +122,7 @@ build_packages() {
   in_root "$build_root" 'cd /src && scripts/build-packages.sh /src/build-packages'
 }
 
-# The four packages (not their debug symbols) and what the checks play.
+# The five packages (not their debug symbols) and what the checks play.
 hand_over() {
   local package
   mkdir -p "$install_root/check" || return 1
@@ -156,13 +160,22 @@ install_packages() {
     grep "newly installed" apt-install.log
     [ -f /usr/share/man/man1/orvek-render.1.gz ] || { echo "no manual page of orvek-render"; exit 1; }
     for package in $PACKAGES; do dpkg -L "$package"; done | grep -vx "/\\." | sort -u > package-files
-    echo "$(wc -l < package-files) paths in the four packages"' PACKAGES="${packages[*]}"
+    echo "$(wc -l < package-files) paths in the five packages"' PACKAGES="${packages[*]}"
 }
 
 lv2ls_lists_both() {
   in_root "$install_root" 'listed=$(lv2ls); echo "$listed"
     for uri in urn:orvek:Morvandel_42qx urn:orvek:Morvandel_42qx_Poly; do
       grep -qx "$uri" <<<"$listed" || { echo "lv2ls does not list $uri"; exit 1; }
+    done'
+}
+
+# Both CLAP files where hosts look for them, and found there by their ids.
+clap_ids_found() {
+  in_root "$install_root" 'for id in orvek.Morvandel_42qx orvek.Morvandel_42qx_Poly; do
+      listed=$(orvek-render --clap "$id" --list) || { echo "orvek-render --clap $id failed"; exit 1; }
+      grep -E "^module: +/usr/lib/clap/" <<<"$listed" || { echo "$id is not found in /usr/lib/clap"; exit 1; }
+      grep -E "^format: +CLAP$" <<<"$listed" || { echo "$id is not listed as a CLAP plug-in"; exit 1; }
     done'
 }
 
@@ -189,28 +202,35 @@ render_preset() {
       exit 1
     fi
     cd /check
-    orvek-render --lv2 "$URI" --preset "$name" --midi chords.mid out.wav ||
+    orvek-render -q --lv2 "$URI" --preset "$name" --midi chords.mid -f float out.wav ||
       { echo "orvek-render --lv2 $URI --preset \"$name\" failed"; exit 1; }
-    [ -s out.wav ] || { echo "orvek-render wrote no out.wav"; exit 1; }' URI=$poly_uri
+    [ -s out.wav ] || { echo "orvek-render wrote no out.wav"; exit 1; }
+    orvek-render -q --clap "$CLAP_ID" --preset "$name" --midi chords.mid -f float out-clap.wav ||
+      { echo "orvek-render --clap $CLAP_ID --preset \"$name\" failed"; exit 1; }
+    cmp out.wav out-clap.wav || { echo "the factory sound \"$name\" differs as LV2 and as CLAP"; exit 1; }
+    echo "\"$name\" as LV2 and as CLAP: the same samples"' URI=$poly_uri CLAP_ID=$poly_clap_id
 }
 
 build_example() {
   in_root "$install_root" 'cd /check
     cmake -S stereo_drive -B stereo_drive-build -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build stereo_drive-build -j"$(nproc)" >/dev/null
-    for plugin in StereoDrive.so StereoDrive.lv2; do
+    for plugin in StereoDrive.so StereoDrive.lv2 StereoDrive.clap; do
       orvek-render --module stereo_drive-build/$plugin --list | head -n 3
     done'
 }
 
-# Both installed formats of the polyphonic edition play the chords to the
-# same samples.
+# The three installed formats of the polyphonic edition play the chords to
+# the same samples.
 render_installed() {
   in_root "$install_root" 'cd /check
     orvek-render -q --module /usr/lib/vst/Morvandel_42qx_Poly.so --midi chords.mid -f float vst.wav
     orvek-render -q --lv2 "$URI" --midi chords.mid -f float lv2.wav
+    orvek-render -q --clap "$CLAP_ID" --midi chords.mid -f float clap.wav
     cmp vst.wav lv2.wav || { echo "the installed VST module and LV2 bundle differ"; exit 1; }
-    echo "vst.wav and lv2.wav: $(stat -c %s vst.wav) bytes each, the same"' URI=$poly_uri
+    cmp vst.wav clap.wav || { echo "the installed VST module and CLAP plug-in differ"; exit 1; }
+    echo "vst.wav, lv2.wav and clap.wav: $(stat -c %s vst.wav) bytes each, the same"' URI=$poly_uri \
+    CLAP_ID=$poly_clap_id
 }
 
 purge_packages() {
@@ -253,7 +273,7 @@ nothing_left() {
 
 step "make clean Debian 12 roots (debootstrap minbase)" make_roots || stop "no Debian root"
 step "install the build dependencies (build root)" install_build_deps || stop "no build dependencies"
-step "build the four packages and lintian them (build root)" build_packages ||
+step "build the five packages and lintian them (build root)" build_packages ||
   stop "the packages did not build, or lintian found errors or warnings"
 step "copy the packages into the install root" hand_over || stop "cannot copy the packages"
 step "install lilv-utils (lv2ls, lv2info) in the install root" install_tools || stop "cannot install the test tools"
@@ -261,11 +281,12 @@ file_list >"$folder/files-before"
 package_list >"$folder/packages-before"
 step "apt install ./*.deb" install_packages || stop "the packages did not install"
 step "lv2ls lists both URIs" lv2ls_lists_both
-step "orvek-render plays the installed VST and LV2 editions alike" render_installed
+step "orvek-render finds both CLAP ids in /usr/lib/clap" clap_ids_found
+step "orvek-render plays the VST, LV2 and CLAP editions alike" render_installed
 step "lv2info lists the factory sounds as presets" lv2info_lists_presets
-step "orvek-render --preset NAME renders from the installed files" render_preset
+step "orvek-render --preset NAME renders (LV2, CLAP)" render_preset
 step "the kit example builds against the installed orvek-dev" build_example
-step "apt purge the four packages" purge_packages
+step "apt purge the five packages" purge_packages
 step "no file of theirs is left" nothing_left
 unmount_all
 summary || fail "some checks failed (above)"

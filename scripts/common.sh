@@ -11,9 +11,10 @@ BUILD_PACKAGES=(g++ cmake make pkg-config libboost-dev libsndfile1-dev libsmf-de
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev lilv-utils sordi lv2file)
 # clang with its sanitizer and libFuzzer runtimes, for the fuzz targets.
 RELIABILITY_PACKAGES=(clang libclang-rt-14-dev)
-# The hosts the workstation tests drive: Ardour, and GStreamer's LV2 elements
-# with its command-line tools; each test is skipped without its host.
-WORKSTATION_PACKAGES=(ardour gstreamer1.0-tools gstreamer1.0-plugins-bad)
+# The hosts the workstation tests drive: Ardour, GStreamer's LV2 elements
+# with its command-line tools, and Qtractor, whose plug-in scanner reads the
+# CLAP files; each test is skipped without its host.
+WORKSTATION_PACKAGES=(ardour gstreamer1.0-tools gstreamer1.0-plugins-bad qtractor)
 # The Debian packages' build (scripts/build-packages.sh): the build itself
 # (BUILD_PACKAGES less g++ and make, which build-essential brings, are the
 # Build-Depends of debian/control) and lintian's check of the packages.

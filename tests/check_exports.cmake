@@ -1,4 +1,8 @@
-# Fails unless MODULE's own dynamic symbols are exactly VSTPluginMain and main.
+# Fails unless MODULE's own dynamic symbols are exactly EXPORTS (a list;
+# VSTPluginMain and main, a VST module's, when not given).
+if(NOT DEFINED EXPORTS)
+  set(EXPORTS VSTPluginMain main)
+endif()
 execute_process(COMMAND nm -D --defined-only ${MODULE} OUTPUT_VARIABLE listing RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "nm failed on ${MODULE}")
@@ -10,6 +14,7 @@ foreach(line IN LISTS lines)
   list(APPEND names ${name})
 endforeach()
 list(SORT names)
-if(NOT names STREQUAL "VSTPluginMain;main")
+list(SORT EXPORTS)
+if(NOT names STREQUAL "${EXPORTS}")
   message(FATAL_ERROR "unexpected exports of ${MODULE}: ${names}")
 endif()

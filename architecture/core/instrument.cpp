@@ -85,7 +85,12 @@ void Instrument::apply(const BlockEvent& event)
         if (has_voices() && event.sysex && event.size > 0) engine->process_sysex(event.sysex, event.size);
         break;
     case BlockEvent::Type::parameter:
-        set_value(event.index, event.value);
+        // A "polyphony" or a tuning takes effect at its frame, for the notes
+        // that follow it.
+        if (set_value(event.index, event.value) && (is_polyphony(event.index) || is_tuning(event.index))) {
+            engine->settle_polyphony();
+            engine->apply_pending_tuning();
+        }
         break;
     }
 }

@@ -27,7 +27,9 @@ struct ScalePoint {
 };
 
 struct ParameterInfo {
-    std::string name;    // as the generator labels it
+    // As the generator labels it, or, where the label repeats, the label
+    // after the innermost groups that tell it apart ("Osc 2 / Level").
+    std::string name;
     std::string unit;    // empty when the control declares none
     std::string symbol;  // a C identifier, unique within the plug-in, stable
     float min;
@@ -57,6 +59,11 @@ public:
     // [any-thread] The "tuning" parameter for `tunings` tuning files: 0 is
     // equal temperament, t the t-th file in name order.
     static ParameterInfo tuning_parameter(float tunings);
+    // [any-thread] What a host shows as the plug-in's description: the
+    // generator's "description" when it has one, otherwise a sentence made
+    // from what the plug-in is (played by notes, by its controls, or an
+    // effect), and in either case which MIDI controller moves which control.
+    std::string description() const;
     // [any-thread] The generator's metadata: "name" (default "mydsp"),
     // "author", "description", "version" (default "0.0") and "license".
     static const char* name();
@@ -84,6 +91,10 @@ public:
     bool is_parameter(int index) const { return index >= 0 && index < parameter_count(); }
     // index must be a parameter.
     const ParameterInfo& parameter(int index) const { return parameters[static_cast<size_t>(index)]; }
+    // [any-thread] The parameters a person's text names: the one whose
+    // symbol or name it is, else those whose name ends in it after a group
+    // ("Level" for "Osc 1 / Level" and "Osc 2 / Level"); none when none.
+    std::vector<int> parameters_named(const std::string& text) const;
 
     // [any-thread] one atomic store, picked up at the next block. Values
     // that are not numbers change nothing; indices that are not parameters,
@@ -102,9 +113,19 @@ public:
     // The display text (at most size - 1 characters, always terminated);
     // empty for an index that is not a parameter.
     void display(int index, char* text, size_t size) const;
+    // The display text of any value the parameter may hold (in its own
+    // units), as display() would show it; empty for a value that is not a
+    // number.
+    void display_value(int index, double value, char* text, size_t size) const;
+    // The value a typed text stands for, quantised and limited as
+    // set_from_text would set it, without setting it; false (and value
+    // untouched) when the text is no number for it, or for an output or
+    // an index that is not a parameter.
+    bool value_from_text(int index, const char* text, double* value) const;
 
-    // [main-thread] one state call at a time, never while processing. The
-    // state: the control values in parameter order, then, with voices, the
+    // [any-thread] never on the audio thread, one state call at a time; a
+    // restored value is one atomic store, picked up at the next block, so
+    // the host may be processing meanwhile. The state: the control values in parameter order, then, with voices, the
     // polyphony and the tuning number; 32-bit floats in the processor's byte
     // order.
     size_t state_size() const;
@@ -117,8 +138,9 @@ public:
     // [any-thread] The name of the selected tuning file; empty for equal
     // temperament.
     std::string tuning_name() const;
-    // [main-thread] never while processing: selects the tuning file of that
-    // name, as "tuning" does; false (and no change) when none has it.
+    // [any-thread] never on the audio thread, one selection at a time:
+    // selects the tuning file of that name, as "tuning" does, for the next
+    // block; false (and no change) when none has it.
     bool select_tuning_named(const std::string& tuning);
 
     // [main-thread] never while processing

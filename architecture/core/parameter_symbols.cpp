@@ -1,5 +1,7 @@
 #include "parameter_symbols.h"
 
+#include "port_symbols.h"
+
 #include <set>
 
 namespace {
@@ -26,16 +28,22 @@ std::string symbol_of(const std::string& name)
 
 }  // namespace
 
-std::vector<std::string> parameter_symbols(const std::vector<std::string>& names)
+std::vector<std::string> parameter_symbols(const std::vector<std::string>& names,
+                                           const std::vector<std::string>& declared)
 {
-    std::vector<std::string> symbols;
+    std::vector<std::string> symbols(names.size());
     std::set<std::string> taken;
-    for (const std::string& name : names) {
-        const std::string base = symbol_of(name);
+    for (size_t i = 0; i < names.size() && i < declared.size(); ++i)
+        if (!declared[i].empty()) taken.insert(symbols[i] = declared[i]);
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (!symbols[i].empty()) continue;
+        // "Out left" is not the left output's "out_left".
+        std::string base = symbol_of(names[i]);
+        if (is_port_symbol(base)) base += "_control";
         std::string symbol = base;
         for (int n = 2; taken.count(symbol) != 0; ++n) symbol = base + "_" + std::to_string(n);
         taken.insert(symbol);
-        symbols.push_back(symbol);
+        symbols[i] = symbol;
     }
     return symbols;
 }

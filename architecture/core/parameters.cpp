@@ -46,7 +46,7 @@ void Instrument::build_parameter_list()
     for (int p = 0; p < control_count; ++p) {
         const ui_elem_record_t& e = engine->port_element(p);
         const char* unit = engine->port_unit(p);
-        parameters.push_back(ParameterInfo{e.label ? e.label : "", unit ? unit : "", "", e.min, e.max, e.step,
+        parameters.push_back(ParameterInfo{engine->port_name(p), unit ? unit : "", "", e.min, e.max, e.step,
                                            e.init, kind_of(e.kind), is_output_control(e.kind)});
     }
     for (const auto& [controller, port] : engine->mapped_controllers())
@@ -60,10 +60,32 @@ void Instrument::build_parameter_list()
         if (is_tuning(control_count + 1))
             parameters.push_back(tuning_parameter(static_cast<float>(VSTPlugin::tuning_count())));
     }
-    std::vector<std::string> names;
-    for (const ParameterInfo& info : parameters) names.push_back(info.name);
-    const std::vector<std::string> symbols = parameter_symbols(names);
+    // "polyphony" and "tuning" keep their symbols whatever the controls are
+    // called; a control's declared symbol is its own.
+    std::vector<std::string> names, declared;
+    for (int i = 0; i < parameter_count(); ++i) {
+        names.push_back(parameters[static_cast<size_t>(i)].name);
+        const char* symbol = is_control(i) ? engine->port_symbol(i) : nullptr;
+        declared.push_back(is_control(i) ? (symbol ? symbol : "") : parameters[static_cast<size_t>(i)].name);
+    }
+    const std::vector<std::string> symbols = parameter_symbols(names, declared);
     for (size_t i = 0; i < parameters.size(); ++i) parameters[i].symbol = symbols[i];
+}
+
+std::vector<int> Instrument::parameters_named(const std::string& text) const
+{
+    for (int i = 0; i < parameter_count(); ++i)
+        if (parameters[static_cast<size_t>(i)].symbol == text || parameters[static_cast<size_t>(i)].name == text)
+            return {i};
+    std::vector<int> found;
+    const std::string after_group = " / " + text;
+    for (int i = 0; i < parameter_count(); ++i) {
+        const std::string& name = parameters[static_cast<size_t>(i)].name;
+        if (name.size() > after_group.size() &&
+            name.compare(name.size() - after_group.size(), after_group.size(), after_group) == 0)
+            found.push_back(i);
+    }
+    return found;
 }
 
 float Instrument::value(int index) const
@@ -149,15 +171,43 @@ bool Instrument::set_value(int index, double value)
 
 void Instrument::display(int index, char* text, size_t size) const
 {
+    display_value(index, value(index), text, size);
+}
+
+void Instrument::display_value(int index, double x, char* text, size_t size) const
+{
     if (size == 0) return;
     text[0] = '\0';
+    if (!std::isfinite(x)) return;
     if (is_control(index)) {
-        std::snprintf(text, size, "%0.5g", static_cast<double>(engine->port_value(index)));
-    } else if (is_polyphony(index)) {
-        std::snprintf(text, size, "%d voices", static_cast<int>(engine->requested_polyphony()));
-    } else if (is_tuning(index)) {
-        const int t = engine->selected_tuning();
-        const char* tuning_name = t > 0 ? VSTPlugin::tuning_file_name(t) : "default";
-        std::snprintf(text, size, "%d %s", t, tuning_name);
+        std::snprintf(text, size, "%0.5g", static_cast<double>(static_cast<float>(x)));
+        return;
     }
+    const int whole = truncate_to_int(x);
+    if (is_polyphony(index)) {
+        std::snprintf(text, size, "%d voices", whole);
+    } else if (is_tuning(index)) {
+        const int t = std::clamp(whole, 0, VSTPlugin::tuning_count());
+        std::snprintf(text, size, "%d %s", t, t > 0 ? VSTPlugin::tuning_file_name(t) : "default");
+    }
+}
+
+bool Instrument::value_from_text(int index, const char* text, double* x) const
+{
+    if (!text || !x || is_output(index)) return false;
+    if (is_control(index)) {
+        float v;
+        if (!control_value_from_text(range_of(engine->port_element(index)), text, &v)) return false;
+        *x = v;
+        return true;
+    }
+    if (is_polyphony(index)) {
+        *x = std::clamp(text_to_int(text), 1, voice_capacity());
+        return true;
+    }
+    if (is_tuning(index)) {
+        *x = std::clamp(text_to_int(text), 0, VSTPlugin::tuning_count());
+        return true;
+    }
+    return false;
 }

@@ -10,9 +10,11 @@
 #include <map>
 
 #include "collector.h"
+#include "control_names.h"
 #include "dsp.h"
 #include "engine.h"
 #include "meta.h"
+#include "port_symbols.h"
 
 namespace {
 
@@ -140,6 +142,26 @@ void check_midi(const VSTUI& desc, int32_t j, int32_t number, std::map<long, con
     }
 }
 
+// A declared "symbol": a C identifier of a parameter, its own, and none a
+// port or the plug-in's own parameters have.
+void check_symbol(const VSTUI& desc, int32_t j, int32_t number, std::map<std::string, const char*>& symbols,
+                  ProblemList& problems)
+{
+    const char* symbol = desc.last_meta(j, "symbol");
+    if (!symbol) return;
+    const ui_elem_record_t& e = desc.elems[j];
+    const std::string declared = "\"symbol\" " + quoted(symbol);
+    if (e.port < 0) return problems.add_for(e, number, declared + " on a voice control, which is no parameter");
+    if (!is_c_identifier(symbol))
+        return problems.add_for(e, number, declared + " is not a C identifier (letters, digits and _, not first a digit)");
+    if (is_port_symbol(symbol))
+        return problems.add_for(e, number, declared + " is the symbol of an audio or MIDI port");
+    if (desc.voice_mode && (std::strcmp(symbol, "polyphony") == 0 || std::strcmp(symbol, "tuning") == 0))
+        return problems.add_for(e, number, declared + " is the symbol of the plug-in's own " + quoted(symbol));
+    const auto [taken, fresh] = symbols.emplace(symbol, e.label);
+    if (!fresh) problems.add_for(e, number, declared + " is already control " + quoted(taken->second) + "'s");
+}
+
 }  // namespace
 
 std::vector<std::string> description_problems(dsp& generator)
@@ -162,15 +184,22 @@ std::vector<std::string> description_problems(dsp& generator)
     DescriptionRecorder desc(static_cast<int>(voices));
     generator.buildUserInterface(&desc);
     std::map<long, const char*> controllers;
+    std::map<int32_t, int32_t> numbers;  // element -> control number
+    std::map<std::string, const char*> symbols;  // declared symbol -> its control's label
     int32_t number = 0;  // controls counted from 1, in declaration order
     for (int32_t j = 0; j < desc.elem_count; ++j) {
         const ui_elem_record_t& e = desc.elems[j];
         if (!is_input_control(e.kind) && !is_output_control(e.kind)) continue;
-        ++number;
+        numbers[j] = ++number;
         if (!e.label || !*e.label) problems.add_for(e, number, "it has no label");
         check_values(e, number, problems);
         check_midi(desc, j, number, controllers, problems);
+        check_symbol(desc, j, number, symbols, problems);
     }
+    for (const auto& [first, second] : control_names(desc).indistinct)
+        problems.add_for(desc.elems[first], numbers[first],
+                         "control number " + std::to_string(numbers[second]) +
+                             " has the same label in the same group, so that no host could tell them apart");
     for (const char* label : desc.sound_files)
         problems.add("sound file " + quoted(label) + ": the layer loads no sound files");
     return problems.lines;

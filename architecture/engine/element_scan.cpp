@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "control_names.h"
 #include "engine.h"
 #include "fatal_check.h"
 
@@ -61,6 +62,10 @@ void VSTPlugin::scan_elements()
     }
     n_inctrls = p;
     n_outctrls = q;
+
+    const std::vector<std::string> names = control_names(desc).names;
+    port_names.resize(static_cast<size_t>(s));
+    for (int32_t port = 0; port < s; ++port) port_names[static_cast<size_t>(port)] = names[static_cast<size_t>(ctrls[port])];
 
     // Shrunk to the counts; shrinking fails only when memory is exhausted.
     const bool tables_shrunk = inctrls.resize(static_cast<size_t>(p)) && outctrls.resize(static_cast<size_t>(q));

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -68,6 +69,7 @@ public:
     calloc_array<int32_t> inctrls;    // input ordinal -> element index
     calloc_array<int32_t> outctrls;   // output ordinal -> element index
     calloc_array<const char*> units;  // port -> unit text or null
+    std::vector<std::string> port_names;  // port -> the name hosts see (its label, or its groups' and label)
     std::map<uint8_t, int32_t> cc_map;  // controller number -> input ordinal
     int32_t freq_elem;          // voice controls, -1 if none
     int32_t gain_elem;
@@ -145,6 +147,9 @@ public:
     // The control element of host port p, 0 <= p < control_port_count().
     const ui_elem_record_t& port_element(int p) const;
     const char* port_unit(int p) const { return units[p]; }
+    const std::string& port_name(int p) const { return port_names[static_cast<size_t>(p)]; }
+    // The symbol the generator declares for port p ("symbol" metadata), or null.
+    const char* port_symbol(int p) const { return ui[0]->last_meta(ctrls[p], "symbol"); }
     // [any-thread] one atomic load or store; the next block picks a store up
     float port_value(int p) const { return load_cell(ports[p]); }
     void set_port_value(int p, float value) { store_cell(ports[p], value); }

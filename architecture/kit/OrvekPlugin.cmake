@@ -1,6 +1,6 @@
 # orvek_add_plugin: a generator written against dsp.h, ui.h and meta.h made
-# into a VST 2.4 module and an LV2 bundle. The same in this source tree and
-# from an installed kit (find_package(Orvek)):
+# into a VST 2.4 module, an LV2 bundle and a CLAP file. The same in this
+# source tree and from an installed kit (find_package(Orvek)):
 #
 #   orvek_add_plugin(NAME
 #     CLASS class                 the generator class
@@ -8,8 +8,10 @@
 #     [INCLUDE_DIRS dir...]
 #     [SOURCES file...]           the generator's own sources
 #     [LINK_LIBRARIES lib...]     libraries the generator needs
-#     [FORMATS VST2 LV2]          both by default
+#     [FORMATS VST2 LV2 CLAP]     all three by default
 #     [URI uri]                   the LV2 URI; otherwise one from the generator's "name"
+#     [CLAP_ID id]                the CLAP id (reverse-domain, such as org.example.drive);
+#                                 otherwise "orvek." and the generator's "name"
 #     [LV2_BUNDLE_DIR dir]        where NAME.lv2/ is made; the current build folder by default
 #     [PRESETS file]              factory presets: a text file of named settings
 #                                 ([Name], then "control = value" lines; see
@@ -21,7 +23,8 @@
 #                                 frame, not at their deltaFrames
 #     [NO_INSTALL])               built only, never installed
 #
-# Targets: NAME (the module NAME.so) and NAME_lv2 (the bundle NAME.lv2/).
+# Targets: NAME (the module NAME.so), NAME_lv2 (the bundle NAME.lv2/) and
+# NAME_clap (NAME.clap, beside the module), for the formats built.
 # The description is checked when the plug-in is built: one the formats
 # cannot carry stops the build with a message naming the control, and so
 # does a preset file naming an unknown control or a value out of range
@@ -36,18 +39,28 @@ endif()
 set_property(GLOBAL PROPERTY ORVEK_KIT_DIR "${ORVEK_KIT_DIR}")
 
 # Install folders under the prefix (or absolute). Linux hosts look for VST 2
-# modules in PREFIX/lib/vst (per user ~/.vst) and for LV2 bundles in
-# PREFIX/lib/lv2 (per user ~/.lv2).
+# modules in PREFIX/lib/vst (per user ~/.vst), for LV2 bundles in
+# PREFIX/lib/lv2 (per user ~/.lv2) and for CLAP files in PREFIX/lib/clap
+# (per user ~/.clap).
 set(ORVEK_VST_DIR lib/vst CACHE STRING "Install folder of VST modules, under the prefix or absolute")
 set(ORVEK_LV2_DIR lib/lv2 CACHE STRING "Install folder of LV2 bundles, under the prefix or absolute")
+set(ORVEK_CLAP_DIR lib/clap CACHE STRING "Install folder of CLAP files, under the prefix or absolute")
+
+# The formats orvek_add_plugin builds; each has its step orvek__build_<format>.
+set_property(GLOBAL PROPERTY ORVEK_KNOWN_FORMATS VST2 LV2 CLAP)
 
 # Binds the generator class `class` declared in `header` into `target`, with
-# the LV2 URI `uri` ("" for one made from the generator's name).
+# the LV2 URI `uri` and, when given after it, the CLAP id ("" for ones made
+# from the generator's name).
 function(orvek_bind_plugin target header class uri)
+  set(clap_id "")
+  if(ARGC GREATER 4)
+    set(clap_id ${ARGV4})
+  endif()
   get_property(kit GLOBAL PROPERTY ORVEK_KIT_DIR)
   target_sources(${target} PRIVATE ${kit}/kit/plugin_binding.cpp)
   target_compile_definitions(${target} PRIVATE "ORVEK_GENERATOR_HEADER=\"${header}\""
-    "ORVEK_GENERATOR_CLASS=${class}" "ORVEK_LV2_URI=\"${uri}\"")
+    "ORVEK_GENERATOR_CLASS=${class}" "ORVEK_LV2_URI=\"${uri}\"" "ORVEK_CLAP_ID=\"${clap_id}\"")
   # The generator's output is reproducible to the bit in every format.
   target_link_libraries(${target} PRIVATE Orvek::strict_float)
 endfunction()
@@ -71,9 +84,97 @@ function(orvek_link_as_plugin target map)
   target_link_options(${target} PRIVATE "LINKER:--version-script=${kit}/${map}" "LINKER:--no-undefined")
 endfunction()
 
+# The build step of each format: called by orvek_add_plugin with the
+# plug-in's name, they read its parsed arguments (arg_*), its generator
+# library (generator) and its describing program (describer) from the
+# caller's scope.
+
+# NAME, the VST 2.4 module NAME.so, and its factory presets as program files.
+function(orvek__build_vst2 name)
+  add_library(${name} MODULE)
+  orvek_bind_plugin(${name} ${arg_HEADER} ${arg_CLASS} "${arg_URI}" "${arg_CLAP_ID}")
+  target_link_libraries(${name} PRIVATE Orvek::vst_entry ${generator})
+  set_target_properties(${name} PROPERTIES OUTPUT_NAME ${name})
+  if(arg_VST_EVENTS_ON_ARRIVAL)
+    target_compile_definitions(${name} PRIVATE ORVEK_VST_EVENTS_ON_ARRIVAL=true)
+  endif()
+  orvek_link_as_plugin(${name} vst_shell/module.map)
+  add_dependencies(${name} ${name}_check)
+  if(NOT arg_NO_INSTALL)
+    install(TARGETS ${name} LIBRARY DESTINATION ${ORVEK_VST_DIR})
+  endif()
+  if(DEFINED arg_PRESETS)
+    # The program files, from the module's own code: the bytes a host
+    # saves for the module's program with the preset's values.
+    set(preset_writer ${name}_vst_presets)
+    add_executable(${preset_writer})
+    orvek_bind_plugin(${preset_writer} ${arg_HEADER} ${arg_CLASS} "${arg_URI}" "${arg_CLAP_ID}")
+    target_link_libraries(${preset_writer} PRIVATE Orvek::vst_preset_writer ${generator})
+    set(presets_dir $<TARGET_FILE_DIR:${name}>/${name}.presets)
+    set(written ${CMAKE_CURRENT_BINARY_DIR}/${name}.presets-written)
+    add_custom_command(OUTPUT ${written}
+      COMMAND $<TARGET_FILE:${preset_writer}> ${arg_PRESETS} ${presets_dir}
+      COMMAND ${CMAKE_COMMAND} -E touch ${written}
+      DEPENDS ${preset_writer} ${arg_PRESETS}
+      COMMENT "Writing the factory presets of ${name} as program files")
+    add_custom_target(${name}_vst_preset_files DEPENDS ${written})
+    add_dependencies(${name} ${name}_vst_preset_files)
+    if(NOT arg_NO_INSTALL)
+      install(DIRECTORY ${presets_dir}/ DESTINATION share/${name}/presets FILES_MATCHING PATTERN "*.fxp")
+    endif()
+  endif()
+endfunction()
+
+# NAME_lv2, the bundle NAME.lv2/: the binary and its Turtle files.
+function(orvek__build_lv2 name)
+  set(bundle ${arg_LV2_BUNDLE_DIR}/${name}.lv2)
+  add_library(${name}_lv2 MODULE)
+  orvek_bind_plugin(${name}_lv2 ${arg_HEADER} ${arg_CLASS} "${arg_URI}" "${arg_CLAP_ID}")
+  target_link_libraries(${name}_lv2 PRIVATE Orvek::lv2_entry ${generator})
+  set_target_properties(${name}_lv2 PROPERTIES OUTPUT_NAME ${name} LIBRARY_OUTPUT_DIRECTORY ${bundle})
+  orvek_link_as_plugin(${name}_lv2 lv2/lv2.map)
+  # The Turtle files come from the same generator as the binary, so the
+  # description cannot drift from it.
+  set(turtle_files ${bundle}/manifest.ttl ${bundle}/${name}.ttl)
+  if(DEFINED arg_PRESETS)
+    list(APPEND turtle_files ${bundle}/presets.ttl)
+  endif()
+  add_custom_command(OUTPUT ${turtle_files}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${bundle}
+    COMMAND $<TARGET_FILE:${describer}> ${bundle} ${name}.so ${arg_PRESETS}
+    DEPENDS ${describer} ${arg_PRESETS}
+    COMMENT "Describing ${name}.lv2")
+  add_custom_target(${name}_lv2_description DEPENDS ${turtle_files})
+  add_dependencies(${name}_lv2 ${name}_check ${name}_lv2_description)
+  if(NOT arg_NO_INSTALL)
+    install(TARGETS ${name}_lv2 LIBRARY DESTINATION ${ORVEK_LV2_DIR}/${name}.lv2)
+    install(FILES ${turtle_files} DESTINATION ${ORVEK_LV2_DIR}/${name}.lv2)
+  endif()
+endfunction()
+
+# NAME_clap, the CLAP file NAME.clap, made where the VST module is (its
+# folder decided even when set after this call) or in the current build
+# folder without one.
+function(orvek__build_clap name)
+  add_library(${name}_clap MODULE)
+  orvek_bind_plugin(${name}_clap ${arg_HEADER} ${arg_CLASS} "${arg_URI}" "${arg_CLAP_ID}")
+  target_link_libraries(${name}_clap PRIVATE Orvek::clap_entry ${generator})
+  set(folder ${CMAKE_CURRENT_BINARY_DIR})
+  if(VST2 IN_LIST arg_FORMATS)
+    set(module_folder $<TARGET_PROPERTY:${name},LIBRARY_OUTPUT_DIRECTORY>)
+    set(folder $<IF:$<BOOL:${module_folder}>,${module_folder},${CMAKE_CURRENT_BINARY_DIR}>)
+  endif()
+  set_target_properties(${name}_clap PROPERTIES OUTPUT_NAME ${name} SUFFIX .clap LIBRARY_OUTPUT_DIRECTORY ${folder})
+  orvek_link_as_plugin(${name}_clap clap_shell/clap.map)
+  add_dependencies(${name}_clap ${name}_check)
+  if(NOT arg_NO_INSTALL)
+    install(TARGETS ${name}_clap LIBRARY DESTINATION ${ORVEK_CLAP_DIR})
+  endif()
+endfunction()
+
 function(orvek_add_plugin name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "NO_INSTALL;VST_EVENTS_ON_ARRIVAL" "CLASS;HEADER;URI;LV2_BUNDLE_DIR;PRESETS"
-    "INCLUDE_DIRS;SOURCES;LINK_LIBRARIES;FORMATS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "NO_INSTALL;VST_EVENTS_ON_ARRIVAL"
+    "CLASS;HEADER;URI;CLAP_ID;LV2_BUNDLE_DIR;PRESETS" "INCLUDE_DIRS;SOURCES;LINK_LIBRARIES;FORMATS")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "orvek_add_plugin(${name}): unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -90,12 +191,18 @@ function(orvek_add_plugin name)
   if(DEFINED arg_URI AND NOT arg_URI MATCHES "^[A-Za-z][A-Za-z0-9+.-]*:[^] \t\"\\\\<>{}|^`]+$")
     message(FATAL_ERROR "orvek_add_plugin(${name}): URI \"${arg_URI}\" is not a URI (scheme:rest, no spaces or quotes)")
   endif()
+  # A reverse-domain id: dot-separated words of letters, digits, _ and -.
+  if(DEFINED arg_CLAP_ID AND NOT arg_CLAP_ID MATCHES "^[A-Za-z0-9_-]+(\\.[A-Za-z0-9_-]+)+$")
+    message(FATAL_ERROR "orvek_add_plugin(${name}): CLAP_ID \"${arg_CLAP_ID}\" is not a reverse-domain id (such as org.example.drive)")
+  endif()
+  get_property(known_formats GLOBAL PROPERTY ORVEK_KNOWN_FORMATS)
   if(NOT arg_FORMATS)
-    set(arg_FORMATS VST2 LV2)
+    set(arg_FORMATS ${known_formats})
   endif()
   foreach(format ${arg_FORMATS})
-    if(NOT format MATCHES "^(VST2|LV2)$")
-      message(FATAL_ERROR "orvek_add_plugin(${name}): unknown format ${format} (VST2 or LV2)")
+    if(NOT format IN_LIST known_formats)
+      string(REPLACE ";" ", " known "${known_formats}")
+      message(FATAL_ERROR "orvek_add_plugin(${name}): unknown format ${format} (${known})")
     endif()
   endforeach()
   if(NOT arg_LV2_BUNDLE_DIR)
@@ -126,7 +233,7 @@ function(orvek_add_plugin name)
   # run at build time: nothing is linked from a description it refuses.
   set(describer ${name}_describe)
   add_executable(${describer})
-  orvek_bind_plugin(${describer} ${arg_HEADER} ${arg_CLASS} "${arg_URI}")
+  orvek_bind_plugin(${describer} ${arg_HEADER} ${arg_CLASS} "${arg_URI}" "${arg_CLAP_ID}")
   target_link_libraries(${describer} PRIVATE Orvek::lv2_bundle_writer ${generator})
   set(checked ${CMAKE_CURRENT_BINARY_DIR}/${name}.description-checked)
   add_custom_command(OUTPUT ${checked}
@@ -136,64 +243,10 @@ function(orvek_add_plugin name)
     COMMENT "Checking the description of ${name}")
   add_custom_target(${name}_check DEPENDS ${checked})
 
-  if(VST2 IN_LIST arg_FORMATS)
-    add_library(${name} MODULE)
-    orvek_bind_plugin(${name} ${arg_HEADER} ${arg_CLASS} "${arg_URI}")
-    target_link_libraries(${name} PRIVATE Orvek::vst_entry ${generator})
-    set_target_properties(${name} PROPERTIES OUTPUT_NAME ${name})
-    if(arg_VST_EVENTS_ON_ARRIVAL)
-      target_compile_definitions(${name} PRIVATE ORVEK_VST_EVENTS_ON_ARRIVAL=true)
+  foreach(format ${known_formats})
+    if(format IN_LIST arg_FORMATS)
+      string(TOLOWER ${format} step)
+      cmake_language(CALL orvek__build_${step} ${name})
     endif()
-    orvek_link_as_plugin(${name} vst_shell/module.map)
-    add_dependencies(${name} ${name}_check)
-    if(NOT arg_NO_INSTALL)
-      install(TARGETS ${name} LIBRARY DESTINATION ${ORVEK_VST_DIR})
-    endif()
-    if(DEFINED arg_PRESETS)
-      # The program files, from the module's own code: the bytes a host
-      # saves for the module's program with the preset's values.
-      set(preset_writer ${name}_vst_presets)
-      add_executable(${preset_writer})
-      orvek_bind_plugin(${preset_writer} ${arg_HEADER} ${arg_CLASS} "${arg_URI}")
-      target_link_libraries(${preset_writer} PRIVATE Orvek::vst_preset_writer ${generator})
-      set(presets_dir $<TARGET_FILE_DIR:${name}>/${name}.presets)
-      set(written ${CMAKE_CURRENT_BINARY_DIR}/${name}.presets-written)
-      add_custom_command(OUTPUT ${written}
-        COMMAND $<TARGET_FILE:${preset_writer}> ${arg_PRESETS} ${presets_dir}
-        COMMAND ${CMAKE_COMMAND} -E touch ${written}
-        DEPENDS ${preset_writer} ${arg_PRESETS}
-        COMMENT "Writing the factory presets of ${name} as program files")
-      add_custom_target(${name}_vst_preset_files DEPENDS ${written})
-      add_dependencies(${name} ${name}_vst_preset_files)
-      if(NOT arg_NO_INSTALL)
-        install(DIRECTORY ${presets_dir}/ DESTINATION share/${name}/presets FILES_MATCHING PATTERN "*.fxp")
-      endif()
-    endif()
-  endif()
-
-  if(LV2 IN_LIST arg_FORMATS)
-    set(bundle ${arg_LV2_BUNDLE_DIR}/${name}.lv2)
-    add_library(${name}_lv2 MODULE)
-    orvek_bind_plugin(${name}_lv2 ${arg_HEADER} ${arg_CLASS} "${arg_URI}")
-    target_link_libraries(${name}_lv2 PRIVATE Orvek::lv2_entry ${generator})
-    set_target_properties(${name}_lv2 PROPERTIES OUTPUT_NAME ${name} LIBRARY_OUTPUT_DIRECTORY ${bundle})
-    orvek_link_as_plugin(${name}_lv2 lv2/lv2.map)
-    # The Turtle files come from the same generator as the binary, so the
-    # description cannot drift from it.
-    set(turtle_files ${bundle}/manifest.ttl ${bundle}/${name}.ttl)
-    if(DEFINED arg_PRESETS)
-      list(APPEND turtle_files ${bundle}/presets.ttl)
-    endif()
-    add_custom_command(OUTPUT ${turtle_files}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${bundle}
-      COMMAND $<TARGET_FILE:${describer}> ${bundle} ${name}.so ${arg_PRESETS}
-      DEPENDS ${describer} ${arg_PRESETS}
-      COMMENT "Describing ${name}.lv2")
-    add_custom_target(${name}_lv2_description DEPENDS ${turtle_files})
-    add_dependencies(${name}_lv2 ${name}_check ${name}_lv2_description)
-    if(NOT arg_NO_INSTALL)
-      install(TARGETS ${name}_lv2 LIBRARY DESTINATION ${ORVEK_LV2_DIR}/${name}.lv2)
-      install(FILES ${turtle_files} DESTINATION ${ORVEK_LV2_DIR}/${name}.lv2)
-    endif()
-  endif()
+  endforeach()
 endfunction()

@@ -47,14 +47,14 @@ std::string number_text(double value)
     return text;
 }
 
-// The control parameter named (by symbol or name) `control`, or -1.
-int control_index(const Instrument& instrument, const std::string& control)
+// The control parameters that `control` names (by symbol, name or, within
+// groups, label).
+std::vector<int> controls_named(const Instrument& instrument, const std::string& control)
 {
-    for (int i = 0; i < instrument.control_parameter_count(); ++i) {
-        const ParameterInfo& p = instrument.parameter(i);
-        if (p.symbol == control || p.name == control) return i;
-    }
-    return -1;
+    std::vector<int> found;
+    for (int index : instrument.parameters_named(control))
+        if (index < instrument.control_parameter_count()) found.push_back(index);
+    return found;
 }
 
 class Reader {
@@ -106,8 +106,16 @@ private:
         if (result_.presets.empty()) return problem("a setting before the first [Name]");
         const std::string control = trimmed(text.substr(0, equals));
         const std::string value_text = trimmed(text.substr(equals + 1));
-        const int index = control_index(instrument_, control);
-        if (index < 0) return problem("unknown control \"" + control + "\" (not a symbol or name of " + Instrument::name() + ")");
+        const std::vector<int> named = controls_named(instrument_, control);
+        if (named.empty())
+            return problem("unknown control \"" + control + "\" (not a symbol or name of " + Instrument::name() + ")");
+        if (named.size() > 1) {
+            std::string candidates;
+            for (size_t i = 0; i < named.size(); ++i)
+                candidates += (i == 0 ? "" : i + 1 == named.size() ? " or " : ", ") + ("\"" + instrument_.parameter(named[i]).name + "\"");
+            return problem("control \"" + control + "\" is ambiguous: " + candidates);
+        }
+        const int index = named.front();
         const ParameterInfo& p = instrument_.parameter(index);
         if (p.output) return problem("control \"" + control + "\" is an output; only the plug-in sets it");
         double value;

@@ -1,12 +1,16 @@
 // Compiled into every binary of one plug-in (its modules and the program
 // that describes it), with ORVEK_GENERATOR_HEADER naming the header of its
-// generator class ORVEK_GENERATOR_CLASS, and ORVEK_LV2_URI the URI its build
-// declares ("": one made from the generator's name). Defines the
-// functions the layer's libraries leave to the plug-in.
+// generator class ORVEK_GENERATOR_CLASS, ORVEK_LV2_URI the URI and
+// ORVEK_CLAP_ID the CLAP id its build declares ("": one made from the
+// generator's name). Defines the functions the layer's libraries leave to
+// the plug-in.
 #include ORVEK_GENERATOR_HEADER
 
 #ifndef ORVEK_LV2_URI
 #define ORVEK_LV2_URI ""
+#endif
+#ifndef ORVEK_CLAP_ID
+#define ORVEK_CLAP_ID ""
 #endif
 #ifndef ORVEK_VST_EVENTS_ON_ARRIVAL
 #define ORVEK_VST_EVENTS_ON_ARRIVAL false
@@ -21,6 +25,11 @@ dsp* make_generator()
 const char* lv2_declared_uri()
 {
     return ORVEK_LV2_URI;
+}
+
+const char* clap_declared_id()
+{
+    return ORVEK_CLAP_ID;
 }
 
 bool vst_events_on_arrival()

@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "instrument.h"
-#include "lv2_plugin_comment.h"
 #include "lv2_plugin_uri.h"
 #include "lv2_port_layout.h"
 #include "lv2_version.h"
@@ -185,7 +184,7 @@ std::string lv2_plugin_description(const Instrument& instrument)
     out << "<" << uri << ">\n"
         << "    a lv2:Plugin" << (instrument.is_effect() ? "" : " , lv2:InstrumentPlugin") << " ;\n"
         << "    doap:name " << turtle_string(Instrument::name()) << " ;\n"
-        << "    rdfs:comment " << turtle_string(lv2_plugin_comment(instrument)) << " ;\n";
+        << "    rdfs:comment " << turtle_string(instrument.description()) << " ;\n";
     if (maintained) out << "    lv2:project <" << uri << "#project> ;\n";
     const std::string licence = licence_uri(Instrument::licence());
     if (!licence.empty()) out << "    doap:license " << licence << " ;\n";

@@ -1,4 +1,4 @@
-// orvek-render: loads a VST 2.4 module or an LV2 plug-in as a workstation
+// orvek-render: loads a VST 2.4 module, an LV2 or a CLAP plug-in as a workstation
 // does and renders it offline to a sound file, with parameter changes, MIDI,
 // a sound file into its inputs, presets, a summary and a picture.
 #include <algorithm>
@@ -347,8 +347,9 @@ int run(int argc, char** argv)
 
     std::unique_ptr<InputSound> input;
     if (!options.input_path.empty()) input = std::make_unique<InputSound>(options.input_path);
-    std::unique_ptr<Plugin> plugin = open_plugin(options.module_path, options.lv2_plugin, options.sample_rate,
-                                                 options.block_size);
+    std::unique_ptr<Plugin> plugin =
+        open_plugin({options.module_path, options.lv2_plugin, options.clap_plugin}, options.sample_rate,
+                    options.block_size);
     if (input) input->check_fits(plugin->input_channels(), options.sample_rate);
     Outputs outputs = open_outputs(options, format, plugin->output_channels());
     set_up_plugin(*plugin, options);

@@ -30,6 +30,7 @@ enum LongOnly : int {
     opt_normalize,
     opt_json,
     opt_input,
+    opt_clap,
 };
 
 const option long_options[] = {
@@ -54,6 +55,7 @@ const option long_options[] = {
     {"save-preset", required_argument, nullptr, opt_save_preset},
     {"plot", required_argument, nullptr, opt_plot},
     {"lv2", required_argument, nullptr, opt_lv2},
+    {"clap", required_argument, nullptr, opt_clap},
     {"automation", required_argument, nullptr, opt_automation},
     {"ramp", required_argument, nullptr, opt_ramp},
     {"gain", required_argument, nullptr, opt_gain},
@@ -239,6 +241,7 @@ Options parse_options(int argc, char** argv)
             pending = Pending::ramp_end;
             break;
         case opt_lv2: options.lv2_plugin = argument; break;
+        case opt_clap: options.clap_plugin = argument; break;
         case opt_automation: options.automation_paths.push_back(argument); break;
         case opt_gain: options.gain_db = parse_decibels(argument, spelling, -max_gain_db, max_gain_db); break;
         case opt_normalize: options.normalize_dbfs = parse_decibels(argument, spelling, -max_gain_db, 0.0); break;
@@ -291,18 +294,22 @@ const char* usage_text()
 {
     return R"(usage: orvek-render [OPTIONS] [OUTPUT]
 
-Loads a VST 2.4 module or an LV2 plug-in as a workstation does and renders
-it offline to a sound file (OUTPUT, or "-" for standard output): an
-instrument played by parameter changes and MIDI, or an effect fed a sound
-file (--input).
+Loads a VST 2.4 module, an LV2 plug-in or a CLAP plug-in as a workstation
+does and renders it offline to a sound file (OUTPUT, or "-" for standard
+output): an instrument played by parameter changes and MIDI, or an effect
+fed a sound file (--input).
 
 plug-in and parameters
-  -m, --module FILE.so|BUNDLE.lv2
-                                a VST module (default: the built Morvandel_42qx.so)
-                                or an LV2 bundle folder
+  -m, --module FILE.so|BUNDLE.lv2|FILE.clap
+                                a VST module (default: the built Morvandel_42qx.so),
+                                an LV2 bundle folder or a CLAP file
       --lv2 URI|NAME            an LV2 plug-in, found in LV2_PATH, the build's
                                 lv2/ folder, the install's lib/lv2, ~/.lv2,
                                 /usr/local/lib/lv2 and /usr/lib/lv2
+      --clap ID|NAME            a CLAP plug-in, found in CLAP_PATH, the build
+                                folder, the install's lib/clap, ~/.clap,
+                                /usr/local/lib/clap and /usr/lib/clap (with
+                                --module FILE.clap: one of that file's)
   -l, --list                    print the plug-in's description and parameters
   -s, --set PARAMETER=VALUE     set a parameter (name, symbol or index) in its
                                 own units
@@ -323,11 +330,15 @@ plug-in and parameters
                                 time 0 (repeatable)
       --preset NAME             apply a factory preset of the plug-in (--list
                                 shows them) before any --set: an LV2 preset
-                                of its bundle, or for VST NAME.fxp beside the
+                                of its bundle, for VST NAME.fxp beside the
                                 module (MODULE.presets/) or in the install's
-                                share/MODULE/presets
+                                share/MODULE/presets, for CLAP one of the LV2
+                                bundle of the same name beside the file
+                                (lv2/NAME.lv2 as built, ../lv2/NAME.lv2 as
+                                installed) or in the LV2 folders
       --load-preset FILE        load a preset before any --set (.fxp for VST,
-                                an LV2 preset in Turtle for LV2)
+                                an LV2 preset in Turtle for LV2, the state
+                                bytes for CLAP)
       --save-preset FILE        save the state after the --set options
 
 rendering

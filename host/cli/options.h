@@ -14,8 +14,9 @@ struct Options {
     bool list = false;
     bool quiet = false;
     bool json = false;
-    std::string module_path;  // a VST module or an LV2 bundle; empty: the default module
+    std::string module_path;  // a VST module, an LV2 bundle or a CLAP file; empty: the default module
     std::string lv2_plugin;   // an LV2 plug-in's URI or name
+    std::string clap_plugin;  // a CLAP plug-in's id or name
     std::vector<ParameterSetting> settings;
     std::vector<TimedSetting> timed;
     std::vector<RampSetting> ramps;

@@ -140,6 +140,17 @@ Lv2Plugin::Lv2Plugin(const Lv2Choice& choice, int sample_rate, int block_size)
     : block_size_(block_size), block_option_(block_size), rate_option_(static_cast<float>(sample_rate))
 {
     world_ = lilv_world_new();
+    try {
+        load(choice, sample_rate);
+    } catch (...) {
+        // No destructor runs for a constructor that throws.
+        release();
+        throw;
+    }
+}
+
+void Lv2Plugin::load(const Lv2Choice& choice, int sample_rate)
+{
     if (!choice.bundle.empty()) {
         const std::string failure = "cannot load LV2 bundle " + quoted(choice.bundle);
         char real[PATH_MAX];
@@ -168,13 +179,17 @@ Lv2Plugin::Lv2Plugin(const Lv2Choice& choice, int sample_rate, int block_size)
     instantiate(sample_rate);
 }
 
-Lv2Plugin::~Lv2Plugin()
+Lv2Plugin::~Lv2Plugin() { release(); }
+
+void Lv2Plugin::release()
 {
     if (instance_) {
         if (active_) lilv_instance_deactivate(instance_);
         lilv_instance_free(instance_);
+        instance_ = nullptr;
     }
     lilv_world_free(world_);
+    world_ = nullptr;
 }
 
 const LilvPlugin* Lv2Plugin::find_plugin(const Lv2Choice& choice)

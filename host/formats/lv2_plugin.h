@@ -82,6 +82,9 @@ private:
         std::string label, uri;
     };
 
+    // Everything the constructor does once the world is made.
+    void load(const Lv2Choice& choice, int sample_rate);
+    void release();
     const LilvPlugin* find_plugin(const Lv2Choice& choice);
     // The plug-in's presets with their descriptions loaded, by label.
     std::vector<PresetRecord> preset_records();

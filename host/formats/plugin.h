@@ -1,6 +1,6 @@
 // What the host asks of a plug-in, whatever its format: its controls, its
-// state, MIDI in, audio in and out. A VST 2.4 module and an LV2 plug-in each
-// answer through their own interface behind it.
+// state, MIDI in, audio in and out. A VST 2.4 module, an LV2 plug-in and a
+// CLAP plug-in each answer through their own interface behind it.
 #pragma once
 
 #include <cstdio>
@@ -40,9 +40,9 @@ class Plugin {
 public:
     virtual ~Plugin() = default;
 
-    // "VST 2.4" or "LV2".
+    // "VST 2.4", "LV2" or "CLAP".
     virtual const char* format() const = 0;
-    // The module's file or the plug-in's URI.
+    // The module's or CLAP plug-in's file, or the LV2 plug-in's URI.
     virtual std::string location() const = 0;
     virtual std::string name() = 0;
     virtual int input_channels() const = 0;
@@ -63,8 +63,8 @@ public:
     // noticeably another (out of range or between steps), else nothing.
     virtual std::optional<std::string> set_text(int index, const std::string& text) = 0;
 
-    // The whole state: a VST program preset (.fxp) or, for LV2, a preset
-    // of the control values in Turtle.
+    // The whole state: a VST program preset (.fxp), for LV2 a preset of the
+    // control values in Turtle, for CLAP the bytes its state extension saves.
     virtual std::vector<unsigned char> preset_bytes() = 0;
     virtual void load_preset(const std::string& path) = 0;
     // The names of the plug-in's factory presets, sorted.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -40,6 +41,33 @@ std::string home_folder(const char* name)
     return home ? std::string(home) + "/" + name : std::string();
 }
 
+// Each folder once, and only those there.
+std::vector<std::string> existing_once(const std::vector<std::string>& folders)
+{
+    std::vector<std::string> resolved;
+    for (const std::string& entry : folders) {
+        char real[PATH_MAX];
+        if (!::realpath(entry.c_str(), real)) continue;
+        if (std::find(resolved.begin(), resolved.end(), real) == resolved.end()) resolved.emplace_back(real);
+    }
+    return resolved;
+}
+
+std::string folder_of(const std::string& path)
+{
+    char real[PATH_MAX];
+    const std::string file = ::realpath(path.c_str(), real) ? std::string(real) : path;
+    const size_t slash = file.rfind('/');
+    return slash == std::string::npos ? "." : file.substr(0, slash);
+}
+
+std::string stem_of(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    return file.substr(0, file.rfind('.'));
+}
+
 }  // namespace
 
 std::vector<std::string> default_module_candidates()
@@ -64,15 +92,53 @@ std::vector<std::string> lv2_search_folders()
     if (!home.empty()) folders.push_back(home);
     folders.push_back("/usr/local/lib/lv2");
     folders.push_back("/usr/lib/lv2");
-    // Each folder once, and only those there: a bundle found twice is a
-    // duplicate plug-in to lilv.
-    std::vector<std::string> resolved;
-    for (const std::string& entry : folders) {
-        char real[PATH_MAX];
-        if (!::realpath(entry.c_str(), real)) continue;
-        if (std::find(resolved.begin(), resolved.end(), real) == resolved.end()) resolved.emplace_back(real);
+    // A bundle found twice is a duplicate plug-in to lilv.
+    return existing_once(folders);
+}
+
+std::vector<ClapFolder> clap_search_folders()
+{
+    const std::string folder = executable_folder();
+    std::vector<std::string> folders = path_folders("CLAP_PATH");
+    const std::string build = folder + "/..";
+    folders.push_back(build);
+    folders.push_back(folder + "/../lib/clap");
+    const std::string home = home_folder(".clap");
+    if (!home.empty()) folders.push_back(home);
+    folders.push_back("/usr/local/lib/clap");
+    folders.push_back("/usr/lib/clap");
+    char real[PATH_MAX];
+    const std::string build_folder = ::realpath(build.c_str(), real) ? std::string(real) : build;
+    std::vector<ClapFolder> searched;
+    for (const std::string& entry : existing_once(folders)) searched.push_back({entry, entry != build_folder});
+    return searched;
+}
+
+std::vector<std::string> clap_files(const ClapFolder& folder)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::pair<int, std::string>> found;  // depth, path
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder.path, fs::directory_options::skip_permission_denied, error), end;
+         !error && it != end; it.increment(error)) {
+        if (!folder.with_subfolders) it.disable_recursion_pending();
+        std::error_code unreadable;  // a dangling link is passed over, not the end of the search
+        if (it->path().extension() != ".clap" || !it->is_regular_file(unreadable)) continue;
+        found.emplace_back(it.depth(), it->path().string());
     }
-    return resolved;
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> files;
+    for (const auto& entry : found) files.push_back(entry.second);
+    return files;
+}
+
+std::vector<std::string> lv2_bundles_of(const std::string& clap_path)
+{
+    const std::string folder = folder_of(clap_path);
+    const std::string bundle = stem_of(clap_path) + ".lv2";
+    std::vector<std::string> bundles{folder + "/lv2/" + bundle, folder + "/../lv2/" + bundle};
+    for (const std::string& lv2_folder : lv2_search_folders()) bundles.push_back(lv2_folder + "/" + bundle);
+    return bundles;
 }
 
 std::string as_file_path(const std::string& path)
@@ -82,12 +148,8 @@ std::string as_file_path(const std::string& path)
 
 std::vector<std::string> vst_preset_folders(const std::string& module_path)
 {
-    char real[PATH_MAX];
-    const std::string module = ::realpath(module_path.c_str(), real) ? std::string(real) : module_path;
-    const size_t slash = module.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : module.substr(0, slash);
-    const std::string file = slash == std::string::npos ? module : module.substr(slash + 1);
-    const std::string stem = file.substr(0, file.rfind('.'));
+    const std::string folder = folder_of(module_path);
+    const std::string stem = stem_of(module_path);
     return {folder + "/" + stem + ".presets", folder + "/../../share/" + stem + "/presets",
             executable_folder() + "/../share/" + stem + "/presets"};
 }

@@ -1,5 +1,5 @@
 // Where orvek-render finds plug-ins: the VST module used when none is
-// named, and the folders searched for LV2 bundles.
+// named, and the folders searched for LV2 bundles and CLAP files.
 #pragma once
 
 #include <string>
@@ -14,6 +14,28 @@ std::vector<std::string> default_module_candidates();
 // and as installed (PREFIX/lib/lv2), then ~/.lv2, /usr/local/lib/lv2 and
 // /usr/lib/lv2.
 std::vector<std::string> lv2_search_folders();
+
+// A folder searched for CLAP files, with its subfolders or alone.
+struct ClapFolder {
+    std::string path;
+    bool with_subfolders;
+};
+
+// Each folder of CLAP_PATH, then beside the executable as built (BUILD
+// alone, not the tests' plug-ins under it) and as installed
+// (PREFIX/lib/clap), then ~/.clap, /usr/local/lib/clap and /usr/lib/clap:
+// those there, each once.
+std::vector<ClapFolder> clap_search_folders();
+
+// The CLAP files (NAME.clap) of a folder (and of its subfolders), those
+// nearer the folder first, then by name.
+std::vector<std::string> clap_files(const ClapFolder& folder);
+
+// Where the LV2 bundle of a CLAP file's name may be: beside it as built
+// (DIR/lv2/NAME.lv2 for DIR/NAME.clap) and as installed
+// (PREFIX/lib/lv2/NAME.lv2 for PREFIX/lib/clap/NAME.clap), then in each of
+// lv2_search_folders().
+std::vector<std::string> lv2_bundles_of(const std::string& clap_path);
 
 // A module named by a bare file name is the file in the current folder, not
 // one on the library path: "name.so" becomes "./name.so".

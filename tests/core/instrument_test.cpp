@@ -113,6 +113,15 @@ TEST(InstrumentParameters, SymbolsAreUniqueCIdentifiers)
     EXPECT_EQ(parameter_symbols(names), expected);
 }
 
+TEST(InstrumentParameters, SymbolsLeavePortsAloneAndDeclaredOnesComeFirst)
+{
+    const std::vector<std::string> names = {"Out Left", "in", "MIDI in", "out 3", "out 0", "Cutoff", "Brightness"};
+    const std::vector<std::string> declared = {"", "", "", "", "", "", "cutoff"};
+    const std::vector<std::string> expected = {"out_left_control", "in_control", "midi_in_control", "out_3_control",
+                                               "out_0",            "cutoff_2",   "cutoff"};
+    EXPECT_EQ(parameter_symbols(names, declared), expected);
+}
+
 TEST(InstrumentParameters, ValuesInControlUnitsFollowTheTypedTextRules)
 {
     Instrument by_value(44100), by_text(44100);

@@ -1,7 +1,8 @@
 // --list beside each parameter's display: its range, step, initial value and
-// kind, which a VST module tells through its displays and LV2 through its
-// port description, so that both forms of an edition list the same; and
-// meters, in both forms, with what they read after a render.
+// kind, which a VST module tells through its displays, LV2 through its port
+// description and CLAP through its parameters' info, so that the forms of an
+// edition list the same; the facts of a CLAP plug-in's descriptor; and
+// meters, in every form, with what they read after a render.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -98,17 +99,82 @@ TEST(Listing, BothFormsOfAnEditionAgree)
     }
 }
 
+// The CLAP form lists what the VST module does: the same parameters with
+// the same displays, initial values and kinds, and no tuning without tuning
+// files; its ranges are those LV2's ports describe (the module's upper
+// bound is the display at 1, which its steps may pass); CLAP tells
+// whole-number steps alone (a parameter between them is continuous to a
+// host).
+TEST(Listing, ClapFormOfAnEditionAgreesWithTheOthers)
+{
+    const struct {
+        const char* module;
+        const char* uri;
+        const char* file;
+    } editions[] = {{ORVEK_MODULE_PATH, "urn:orvek:Morvandel_42qx", ORVEK_CLAP_PATH},
+                    {POLY_EDITION_PATH, "urn:orvek:Morvandel_42qx_Poly", POLY_CLAP_PATH}};
+    for (const auto& edition : editions) {
+        const RunResult vst = run_host({"-m", edition.module, "--list"});
+        const RunResult lv2 = run_host({"--lv2", edition.uri, "--list"});
+        const RunResult clap = run_host({"-m", edition.file, "--list"});
+        ASSERT_EQ(vst.status, 0) << vst.err;
+        ASSERT_EQ(lv2.status, 0) << lv2.err;
+        ASSERT_EQ(clap.status, 0) << clap.err;
+        const std::map<std::string, Row> a = rows_of(vst.out), described = rows_of(lv2.out), b = rows_of(clap.out);
+        EXPECT_EQ(a.size(), b.size()) << clap.out;
+        for (const auto& [name, row] : a) {
+            ASSERT_EQ(b.count(name), 1u) << name << "\n" << clap.out;
+            const Row& other = b.at(name);
+            EXPECT_EQ(row.display, other.display) << name;
+            EXPECT_EQ(described.at(name).range, other.range) << name;
+            EXPECT_EQ(row.initial, other.initial) << name;
+            EXPECT_EQ(row.step == "1", other.step == "1") << name << ": VST step " << row.step << ", CLAP " << other.step;
+            EXPECT_EQ(row.kind, other.kind) << name;
+        }
+    }
+}
+
+// The descriptor's facts: the id, the features, the ports and notes.
+TEST(Listing, ClapFactsOfEachPlugin)
+{
+    const struct {
+        const char* file;
+        std::vector<std::string> facts;  // "label: value" lines, as a regular expression each
+    } plugins[] = {
+        {ORVEK_CLAP_PATH,
+         {"format: +CLAP", "name: +Morvandel_42qx", "id: +orvek\\.Morvandel_42qx", "features: +instrument synthesizer stereo",
+          "audio: +0 inputs, 2 outputs", "note input: +CLAP, MIDI \\(prefers CLAP\\)", "latency: +0 frames",
+          "extensions: .*params state.*"}},
+        {POLY_CLAP_PATH,
+         {"name: +Morvandel_42qx Poly", "id: +orvek\\.Morvandel_42qx_Poly", "features: +instrument synthesizer stereo",
+          "extensions: .*voice-info.*"}},
+        {EFFECT_CLAP_PATH,
+         {"name: +StereoDrive", "features: +audio-effect stereo", "audio: +2 inputs, 2 outputs",
+          "input ports: +\"[^\"]*\" 2 channels, main", "output ports: +\"[^\"]*\" 2 channels, main", "note input: +none"}},
+    };
+    for (const auto& plugin : plugins) {
+        const RunResult result = run_host({"-m", plugin.file, "--list"});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.out.find(std::string("module:         ") + plugin.file + "\n"), std::string::npos) << result.out;
+        for (const std::string& fact : plugin.facts)
+            EXPECT_TRUE(std::regex_search(result.out, std::regex("(^|\n)" + fact + "\n"))) << fact << "\n" << result.out;
+    }
+}
+
 // The example effect's meter "Level" (the last block's output peak, -60 ..
-// 6 dB) in both forms: a meter, with the range only LV2's port tells, and
-// after the same input the same reading, listed again after the render.
-TEST(Listing, MetersInBothFormsReadAfterTheRender)
+// 6 dB) in every form: a meter, with the range only LV2's port and CLAP's
+// parameter tell, and after the same input the same reading, listed again
+// after the render.
+TEST(Listing, MetersInEveryFormReadAfterTheRender)
 {
     TempDir dir;
     write_sound(dir / "noise.wav", 48000, white_noise(2, 4800, 7).samples);
     const struct {
         std::vector<std::string> plugin;
         const char* range;
-    } forms[] = {{{"-m", EFFECT_MODULE_PATH}, "?"}, {{"--lv2", EFFECT_LV2_URI}, "-60 .. 6"}};
+    } forms[] = {{{"-m", EFFECT_MODULE_PATH}, "?"},
+                 {{"--lv2", EFFECT_LV2_URI}, "-60 .. 6"},
+                 {{"-m", EFFECT_CLAP_PATH}, "-60 .. 6"}};
     std::vector<std::string> readings;
     for (const auto& form : forms) {
         std::vector<std::string> arguments = form.plugin;
@@ -133,6 +199,7 @@ TEST(Listing, MetersInBothFormsReadAfterTheRender)
         readings.push_back(read.at("Level").display);
     }
     EXPECT_EQ(readings[0], readings[1]);
+    EXPECT_EQ(readings[0], readings[2]);
     // Noise of peak 0.5 driven by 6 dB and mixed fully wet: well above silence, below full scale.
     EXPECT_GT(std::stod(readings[0]), -20.0) << readings[0];
     EXPECT_LT(std::stod(readings[0]), 0.0) << readings[0];

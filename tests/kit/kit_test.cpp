@@ -1,7 +1,7 @@
 // The kit as a generator's author uses it: installed into a prefix of the
 // build folder, then projects of their own configured against that prefix
 // alone (the example effect, an instrument written here, and one whose
-// description the formats cannot carry), built in both formats and played
+// description the formats cannot carry), built in every format and played
 // by the command-line host as a workstation loads them.
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "audio_channels.h"
+#include "clap_test_host.h"
 #include "sound_file.h"
 
 namespace {
@@ -147,6 +148,24 @@ Sound render(const fs::path& plugin, const std::string& options, const fs::path&
     return read_sound(output);
 }
 
+// The CLAP file exports clap_entry alone and describes itself as `id`
+// with those features.
+void expect_clap_file(const fs::path& file, const std::string& id, const std::vector<std::string>& features)
+{
+    const fs::path listing = file.string() + ".exports.txt";
+    ASSERT_EQ(run("nm -D --defined-only '" + file.string() + "'", listing), 0);
+    std::istringstream lines(read_file(listing));
+    std::vector<std::string> exported;
+    for (std::string line; std::getline(lines, line);) exported.push_back(line.substr(line.rfind(' ') + 1));
+    EXPECT_EQ(exported, std::vector<std::string>{"clap_entry"});
+    const ClapTestHost clap(file.string());
+    ASSERT_TRUE(clap.loaded()) << file;
+    EXPECT_EQ(clap.plugin->desc->id, id);
+    std::vector<std::string> listed;
+    for (const char* const* f = clap.plugin->desc->features; *f; ++f) listed.push_back(*f);
+    EXPECT_EQ(listed, features);
+}
+
 bool all_finite(const Sound& sound)
 {
     for (const auto& channel : sound.samples)
@@ -204,7 +223,14 @@ TEST_F(Kit, InstallsTheGeneratorInterfaceAndThePackageWithNoPathIntoTheSources)
     }
 }
 
-TEST_F(Kit, ExampleEffectBuildsInBothFormatsAndSoundsTheSameInEach)
+TEST_F(Kit, InstallsTheEditionsClapFilesInLibClap)
+{
+    for (const char* edition : {"Morvandel_42qx.clap", "Morvandel_42qx_Poly.clap"})
+        EXPECT_TRUE(fs::exists(prefix / "lib" / "clap" / edition)) << edition;
+    EXPECT_TRUE(fs::exists(prefix / "share" / "orvek" / "clap_shell" / "clap.map"));
+}
+
+TEST_F(Kit, ExampleEffectBuildsInEveryFormatAndSoundsTheSameInEach)
 {
     const fs::path build = work / "stereo_drive-build";
     ASSERT_EQ(example_status, 0) << read_file(build / "configure.txt") << read_file(build / "log.txt");
@@ -218,14 +244,17 @@ TEST_F(Kit, ExampleEffectBuildsInBothFormatsAndSoundsTheSameInEach)
     const std::string options = "--input '" + (work / "noise.wav").string() + "' --tail 0 -b 256";
     const Sound vst = render(build / "StereoDrive.so", options, work / "drive-vst.wav");
     const Sound lv2 = render(build / "StereoDrive.lv2", options, work / "drive-lv2.wav");
+    expect_clap_file(build / "StereoDrive.clap", "org.example.stereo-drive", {"audio-effect", "stereo"});
+    const Sound clap = render(build / "StereoDrive.clap", options, work / "drive-clap.wav");
     ASSERT_EQ(vst.channels, 2);
     ASSERT_EQ(vst.frames(), dry.frames());
     EXPECT_EQ(vst.samples, lv2.samples);
+    EXPECT_EQ(vst.samples, clap.samples);
     EXPECT_TRUE(all_finite(vst));
     EXPECT_NE(vst.samples, dry.samples);
 }
 
-TEST_F(Kit, OwnInstrumentOfOneOutputBuildsInBothFormatsAndSoundsTheSameInEach)
+TEST_F(Kit, OwnInstrumentOfOneOutputBuildsInEveryFormatAndSoundsTheSameInEach)
 {
     const fs::path build = work / "tone-build";
     ASSERT_EQ(tone_status, 0) << read_file(build / "configure.txt") << read_file(build / "log.txt");
@@ -236,9 +265,12 @@ TEST_F(Kit, OwnInstrumentOfOneOutputBuildsInBothFormatsAndSoundsTheSameInEach)
     const std::string options = "--set Play=1 --set Note=57 -t 0.25 --tail 0";
     const Sound vst = render(build / "KitTone.so", options, work / "tone-vst.wav");
     const Sound lv2 = render(build / "KitTone.lv2", options, work / "tone-lv2.wav");
+    expect_clap_file(build / "KitTone.clap", "orvek.KitTone", {"instrument", "synthesizer", "mono"});
+    const Sound clap = render(build / "KitTone.clap", options, work / "tone-clap.wav");
     ASSERT_EQ(vst.channels, 1);
     EXPECT_EQ(vst.frames(), 12000);
     EXPECT_EQ(vst.samples, lv2.samples);
+    EXPECT_EQ(vst.samples, clap.samples);
     float peak = 0.0f;
     for (const float s : vst.samples[0]) peak = std::fmax(peak, std::fabs(s));
     EXPECT_NEAR(peak, 0.25f, 1e-3f);
@@ -254,6 +286,7 @@ TEST_F(Kit, DescriptionTheFormatsCannotCarryStopsTheBuildNamingTheControl)
         << log;
     EXPECT_FALSE(fs::exists(build / "KitRefused.so"));
     EXPECT_FALSE(fs::exists(build / "KitRefused.lv2" / "KitRefused.so"));
+    EXPECT_FALSE(fs::exists(build / "KitRefused.clap"));
 }
 
 }  // namespace

@@ -99,4 +99,23 @@ TEST(Lv2State, EqualTemperamentIsKeptByThePortAlone)
     EXPECT_EQ(play_a4(*restored), play_a4(*reference, 0.0f));
 }
 
+// A control keeps its declared symbol when its label changes: a state saved
+// by the release before restores its value into the renamed control.
+TEST(Lv2State, ADeclaredSymbolKeepsAStateThroughARenamedLabel)
+{
+    Lv2TestHost first(LV2_BUILD_DIR "/RenamedFirst.lv2", "urn:orvek:RenamedFirst", 48000, 256);
+    Lv2TestHost next(LV2_BUILD_DIR "/RenamedNext.lv2", "urn:orvek:RenamedNext", 48000, 256);
+    ASSERT_TRUE(first.loaded() && next.loaded());
+    const int cutoff = first.port("cutoff"), brightness = next.port("cutoff");
+    ASSERT_GE(cutoff, 0);
+    ASSERT_GE(brightness, 0);
+    EXPECT_EQ(first.port_name(static_cast<uint32_t>(cutoff)), "Cutoff");
+    EXPECT_EQ(next.port_name(static_cast<uint32_t>(brightness)), "Brightness");
+    first.set(static_cast<uint32_t>(cutoff), 0.8f);
+    std::vector<float> left, right;
+    first.run(16, left, right);
+    ASSERT_TRUE(next.restore_state(first.save_state()));
+    EXPECT_EQ(next.get(static_cast<uint32_t>(brightness)), 0.8f);
+}
+
 }  // namespace

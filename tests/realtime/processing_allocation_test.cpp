@@ -1,5 +1,6 @@
 // The built module, loaded as a host loads it, must neither allocate nor
-// take a lock in processReplacing and processEvents. This executable replaces
+// take a lock in processReplacing and processEvents (and the LV2 run, and
+// the CLAP process and flush). This executable replaces
 // the global allocation functions (malloc and its family, operator new and
 // delete) and the pthread lock calls with counting ones. The module links the
 // C and C++ libraries dynamically, so its calls, and those the C++ library
@@ -20,6 +21,7 @@
 #include <tuple>
 #include <vector>
 
+#include "clap_test_host.h"
 #include "lv2_test_host.h"
 #include "test_host.h"
 
@@ -513,5 +515,71 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(test.param) == std::string(POLY_LV2_BUNDLE_DIR) ? "Poly" : "Mono") +
                std::get<1>(test.param).name;
     });
+
+// The CLAP files' process, loaded through clap_entry: every kind of event a
+// host sends (notes with wildcards, MIDI, tuning dumps, every parameter,
+// events of another space), meters told to the host, blocks of any length
+// up to the largest announced, and flush between blocks.
+ClapEventList& every_kind_of_clap_event(ClapEventList& list, const ClapTestHost& clap, int round, uint32_t frames)
+{
+    const uint32_t last = frames > 0 ? frames - 1 : 0;
+    const auto value = static_cast<unsigned char>((round * 37) % 128);
+    const auto key = static_cast<int16_t>(36 + round % 48);
+    list.note(CLAP_EVENT_NOTE_ON, 0, static_cast<int16_t>(round % 16), key, 0.8, round);
+    list.note(CLAP_EVENT_NOTE_ON, last / 3, -1, static_cast<int16_t>(key + 7), 0.5);
+    list.midi(last / 2, 0xB0, 1, value);
+    list.midi(last / 2, 0xE0, 0, value);
+    list.note(CLAP_EVENT_NOTE_OFF, last / 2, -1, key, 0.0);
+    list.note(round % 4 ? CLAP_EVENT_NOTE_OFF : CLAP_EVENT_NOTE_CHOKE, last, -1, -1, 0.0);
+    list.sysex(last, {0xF0, 0x7F, 0x7F, 0x08, 0x08, 0x03, 0x7F, 0x7F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46,
+                      0x47, 0x48, 0x49, 0x4A, 0x4B, 0xF7});
+    for (uint32_t p = 0; p < clap.parameter_count(); ++p) {
+        const clap_param_info_t info = clap.parameter(p);
+        const double fraction = static_cast<double>((round * 7 + static_cast<int>(p) * 3) % 11) / 10.0;
+        list.parameter(last / 4, info.id, info.min_value + fraction * (info.max_value - info.min_value));
+    }
+    clap_event_note_t foreign{};
+    foreign.header = {sizeof foreign, 0, 9, CLAP_EVENT_NOTE_ON, 0};
+    list.raw(foreign.header);
+    return list;
+}
+
+class RealtimeClapProcess : public testing::TestWithParam<const char*> {};
+
+TEST_P(RealtimeClapProcess, NeitherAllocatesNorLocksInProcessOrFlush)
+{
+    ClapTestHost clap(GetParam());
+    ASSERT_TRUE(clap.loaded());
+    constexpr uint32_t max_block = 4096;
+    ASSERT_TRUE(clap.activate(48000, max_block));
+    std::vector<float> left(max_block), right(max_block);
+    const std::vector<float*> outputs = {left.data(), right.data()};
+    clap.process(max_block, {}, outputs, nullptr);
+
+    static constexpr uint32_t block_sizes[] = {64, 1, 32, 256, 0, 1024, 7, 4096, 100};
+    std::vector<std::unique_ptr<ClapEventList>> rounds;
+    for (int round = 0; round < 45; ++round) {
+        rounds.push_back(std::make_unique<ClapEventList>());
+        every_kind_of_clap_event(*rounds.back(), clap, round, block_sizes[round % 9]);
+    }
+    ClapOutputList told(4096);
+    const clap_plugin_params_t* params = clap.params();
+    Seen seen;
+    for (int round = 0; round < 45; ++round) {
+        told.values.clear();
+        const ClapEventList& events = *rounds[static_cast<size_t>(round)];
+        seen += seen_during([&] {
+            clap.process(block_sizes[round % 9], {}, outputs, events.events(), told.events());
+            params->flush(clap.plugin, events.events(), told.events());
+        });
+    }
+    EXPECT_EQ(seen.allocations, 0);
+    EXPECT_EQ(seen.locks, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, RealtimeClapProcess, testing::Values(MORVANDEL_CLAP_PATH, POLY_CLAP_PATH),
+                         [](const testing::TestParamInfo<const char*>& file) {
+                             return std::string(file.index == 0 ? "Morvandel" : "MorvandelPoly");
+                         });
 
 }  // namespace

@@ -34,6 +34,7 @@ void described_generator::buildUserInterface(UI* ui)
     for (size_t i = 0; i < cells.size(); ++i) {
         const ControlSpec& c = spec.controls[i];
         float* cell = &cells[i];
+        for (const char* group : c.groups) ui->openVerticalBox(group);
         for (const auto& [key, value] : c.metadata) ui->declare(cell, key, value);
         switch (c.kind) {
         case ControlKind::button: ui->addButton(c.label, cell); break;
@@ -47,6 +48,7 @@ void described_generator::buildUserInterface(UI* ui)
         case ControlKind::horizontal_bargraph: ui->addHorizontalBargraph(c.label, cell, c.min, c.max); break;
         case ControlKind::sound_file: ui->addSoundfile(c.label, "sound.wav", &sound_file); break;
         }
+        for (size_t g = 0; g < c.groups.size(); ++g) ui->closeBox();
     }
     ui->closeBox();
 }
@@ -130,6 +132,38 @@ const GeneratorSpec mapped_spec{
     2,
     {{ControlKind::horizontal_slider, "drive", 0.5f, 0.0f, 1.0f, 0.0f, {{"midi", "ctrl 1"}}}}};
 
+ControlSpec grouped(ControlKind kind, const char* label, std::vector<const char*> groups)
+{
+    return {kind, label, 0.5f, 0.0f, 1.0f, 0.0f, {}, std::move(groups)};
+}
+
+const GeneratorSpec grouped_spec{{{"name", "GroupedTest"}},
+                                 0,
+                                 2,
+                                 {grouped(ControlKind::horizontal_slider, "Level", {"Osc 1"}),
+                                  grouped(ControlKind::horizontal_slider, "Rate", {"Osc 1"}),
+                                  grouped(ControlKind::horizontal_bargraph, "Meter", {"Osc 1"}),
+                                  grouped(ControlKind::horizontal_slider, "Level", {"Osc 2"}),
+                                  grouped(ControlKind::horizontal_slider, "Rate", {"Osc 2"}),
+                                  grouped(ControlKind::horizontal_bargraph, "Meter", {"Osc 2"}),
+                                  grouped(ControlKind::horizontal_slider, "Level", {"Fx", "Delay"}),
+                                  grouped(ControlKind::horizontal_slider, "Level", {"Fx", "Reverb"}),
+                                  {ControlKind::horizontal_slider, "Tone", 0.5f, 0.0f, 1.0f, 0.0f,
+                                   {{"symbol", "brightness"}}, {"Fx"}}}};
+
+const GeneratorSpec renamed_first_spec{{{"name", "RenamedFirst"}},
+                                       0,
+                                       2,
+                                       {{ControlKind::horizontal_slider, "Level", 0.5f, 0.0f, 1.0f, 0.0f},
+                                        {ControlKind::horizontal_slider, "Cutoff", 0.5f, 0.0f, 1.0f, 0.0f,
+                                         {{"symbol", "cutoff"}}}}};
+const GeneratorSpec renamed_next_spec{{{"name", "RenamedNext"}},
+                                      0,
+                                      2,
+                                      {{ControlKind::horizontal_slider, "Brightness", 0.5f, 0.0f, 1.0f, 0.0f,
+                                        {{"symbol", "cutoff"}}},
+                                       {ControlKind::horizontal_slider, "Level", 0.5f, 0.0f, 1.0f, 0.0f}}};
+
 // Sliders "control 1" .. "control 300", each 0 .. 1 from 0.5.
 const GeneratorSpec& wide_spec()
 {
@@ -154,4 +188,7 @@ wide_instrument::wide_instrument() : described_generator(wide_spec()) {}
 meter_effect::meter_effect() : described_generator(meter_spec) {}
 voiced_instrument::voiced_instrument() : described_generator(voiced_spec) {}
 mapped_effect::mapped_effect() : described_generator(mapped_spec) {}
+grouped_instrument::grouped_instrument() : described_generator(grouped_spec) {}
+renamed_first::renamed_first() : described_generator(renamed_first_spec) {}
+renamed_next::renamed_next() : described_generator(renamed_next_spec) {}
 refused_effect::refused_effect() : described_generator(refused_spec) {}

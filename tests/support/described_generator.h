@@ -34,6 +34,8 @@ struct ControlSpec {
     const char* label;  // static text, as the interface wants
     float init = 0.0f, min = 0.0f, max = 1.0f, step = 0.0f;  // bargraphs use min and max
     MetadataList metadata = {};
+    // The groups (vertical boxes) it is declared in, outermost first.
+    std::vector<const char*> groups = {};
 };
 
 struct GeneratorSpec {
@@ -86,7 +88,12 @@ private:
 // - VoicedTest: an instrument of 4 voices ("freq", "gain", "gate") with a
 //   slider "tone" that MIDI controller 1 moves;
 // - MappedTest: a stereo effect with a slider "drive" that MIDI controller
-//   1 moves.
+//   1 moves;
+// - GroupedTest: an instrument whose labels "Level", "Rate" and "Meter"
+//   repeat in nested groups, and whose "Tone" declares the symbol
+//   "brightness";
+// - RenamedFirst, RenamedNext: two releases of one plug-in whose control
+//   "Cutoff" became "Brightness", its declared symbol "cutoff" kept.
 #define ORVEK_DESCRIBED_SHAPE(class_name)                              \
     class class_name : public described_generator {                  \
     public:                                                           \
@@ -101,6 +108,9 @@ ORVEK_DESCRIBED_SHAPE(meter_effect)
 ORVEK_DESCRIBED_SHAPE(refused_effect)
 ORVEK_DESCRIBED_SHAPE(voiced_instrument)
 ORVEK_DESCRIBED_SHAPE(mapped_effect)
+ORVEK_DESCRIBED_SHAPE(grouped_instrument)
+ORVEK_DESCRIBED_SHAPE(renamed_first)
+ORVEK_DESCRIBED_SHAPE(renamed_next)
 #undef ORVEK_DESCRIBED_SHAPE
 
 // The number of sliders of WideTest.

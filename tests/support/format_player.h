@@ -39,6 +39,8 @@ public:
     virtual ~FormatPlayer() = default;
     virtual int input_count() const = 0;
     virtual int output_count() const = 0;
+    // The names of its parameters (LV2: its control ports), in index order.
+    virtual std::vector<std::string> parameter_names() const = 0;
     // One block of n frames (at most the largest announced) with its events.
     virtual void block(int n, const std::vector<PhraseEvent>& events, const std::vector<float*>& inputs,
                        const std::vector<float*>& outputs) = 0;

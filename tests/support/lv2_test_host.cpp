@@ -119,6 +119,20 @@ int Lv2TestHost::port(const std::string& symbol) const
     return found ? static_cast<int>(lilv_port_get_index(plugin, found)) : -1;
 }
 
+std::string Lv2TestHost::port_name(uint32_t port) const
+{
+    LilvNode* name = lilv_port_get_name(plugin, lilv_plugin_get_port_by_index(plugin, port));
+    std::string text = name ? lilv_node_as_string(name) : "";
+    lilv_node_free(name);
+    return text;
+}
+
+std::string Lv2TestHost::port_symbol(uint32_t port) const
+{
+    const LilvNode* symbol = lilv_port_get_symbol(plugin, lilv_plugin_get_port_by_index(plugin, port));
+    return symbol ? lilv_node_as_string(symbol) : "";
+}
+
 std::string Lv2TestHost::unit_symbol(uint32_t port) const
 {
     LilvNode* unit_property = lilv_new_uri(world, "http://lv2plug.in/ns/extensions/units#unit");

@@ -37,6 +37,9 @@ public:
     int port(const std::string& symbol) const;
     uint32_t control_count() const { return controls; }
     float default_value(uint32_t port) const { return defaults[port]; }
+    // A port's name and symbol, as the bundle declares them.
+    std::string port_name(uint32_t port) const;
+    std::string port_symbol(uint32_t port) const;
     // The symbol of a port's unit, as a host shows it after the value; empty
     // when it has none.
     std::string unit_symbol(uint32_t port) const;

@@ -14,12 +14,12 @@ PluginFiles mono_edition()
 
 PluginFiles voiced_test()
 {
-    return {"VoicedTest", PLACEMENT_DIR "/VoicedTest.so", PLACEMENT_DIR "/VoicedTest.lv2", "urn:orvek:VoicedTest",
-            PLACEMENT_DIR "/VoicedTest.clap"};
+    return {"VoicedTest", FORMATS_PLUGIN_DIR "/VoicedTest.so", FORMATS_PLUGIN_DIR "/VoicedTest.lv2", "urn:orvek:VoicedTest",
+            FORMATS_PLUGIN_DIR "/VoicedTest.clap"};
 }
 
 PluginFiles mapped_test()
 {
-    return {"MappedTest", PLACEMENT_DIR "/MappedTest.so", PLACEMENT_DIR "/MappedTest.lv2", "urn:orvek:MappedTest",
-            PLACEMENT_DIR "/MappedTest.clap"};
+    return {"MappedTest", FORMATS_PLUGIN_DIR "/MappedTest.so", FORMATS_PLUGIN_DIR "/MappedTest.lv2", "urn:orvek:MappedTest",
+            FORMATS_PLUGIN_DIR "/MappedTest.clap"};
 }

@@ -1,5 +1,4 @@
-#include "lv2_plugin_comment.h"
-
+// The plug-in's description as hosts show it, from its generator.
 #include <string>
 #include <vector>
 
@@ -42,14 +41,16 @@ std::string shape_sentence(const Instrument& instrument)
 
 }  // namespace
 
-std::string lv2_plugin_comment(const Instrument& instrument)
+std::string Instrument::description() const
 {
-    const std::string described = Instrument::product();
-    std::string comment = described.empty() ? shape_sentence(instrument) : described;
-    for (int p = 0; p < instrument.control_parameter_count(); ++p) {
-        const ParameterInfo& info = instrument.parameter(p);
-        if (info.midi_controller >= 0)
-            comment += " MIDI controller " + std::to_string(info.midi_controller) + " moves \"" + info.name + "\".";
+    const std::string described = product();
+    std::string comment = described.empty() ? shape_sentence(*this) : described;
+    for (int p = 0; p < control_parameter_count(); ++p) {
+        const ParameterInfo& info = parameter(p);
+        if (info.midi_controller < 0) continue;
+        // Each controller in a sentence of its own, after the author's text too.
+        if (!comment.empty() && std::string(".!?").find(comment.back()) == std::string::npos) comment += ".";
+        comment += " MIDI controller " + std::to_string(info.midi_controller) + " moves \"" + info.name + "\".";
     }
     return comment;
 }

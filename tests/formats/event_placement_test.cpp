@@ -117,6 +117,7 @@ class EventPlacement : public testing::TestWithParam<Placed> {};
 TEST_P(EventPlacement, EveryFormatPlacesEventsAtTheirFrames)
 {
     const Placed& placed = GetParam();
+    ASSERT_EQ(available_formats(placed.plugin).size(), 3u) << "VST 2.4, LV2 and CLAP";
     const auto reference_player = make_player(placed.plugin, PluginFormat::vst2, 1);
     const Channels reference = render(*reference_player, 1, Delivery::at_frames);
     ASSERT_TRUE(sounds(reference));
