@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
+#include <limits>
 #include <map>
 
 #include "collector.h"
@@ -110,6 +112,57 @@ void check_values(const ui_elem_record_t& e, int32_t number, ProblemList& proble
         problems.add_for(e, number, "initial value " + text_of(e.init) + " is outside its range " + range);
 }
 
+// Whether the range's arithmetic reaches every value of the control's grid
+// (the values from the minimum in whole steps): the span is a normal single
+// precision number, the step no wider than the span, and no value of the
+// grid within one step of zero other than zero itself, which the mapping
+// snaps to zero.
+void check_grid(const ui_elem_record_t& e, int32_t number, ProblemList& problems)
+{
+    const float span = e.max - e.min;
+    if (!std::isfinite(span))
+        return problems.add_for(e, number, "its span " + text_of(e.min) + " .. " + text_of(e.max) +
+                                               " overflows single precision");
+    if (std::fabs(span) < std::numeric_limits<float>::min())
+        return problems.add_for(e, number, "its span " + text_of(e.min) + " .. " + text_of(e.max) +
+                                               " is below the smallest normal number");
+    if (!is_input_control(e.kind) || e.step <= 0.0f) return;
+    if (e.step > std::fabs(span))
+        return problems.add_for(e, number, "its step " + text_of(e.step) + " is wider than its range " +
+                                               text_of(e.min) + " .. " + text_of(e.max));
+    const double step = e.step;
+    const double steps = std::floor(std::fabs(static_cast<double>(span)) / step);
+    const double nearest_zero = std::round(-static_cast<double>(e.min) / step);
+    for (double n = nearest_zero - 1; n <= nearest_zero + 1; ++n) {
+        if (n < 0 || n > steps) continue;
+        const double value = e.min + n * step;
+        // Within rounding of 0 or of a whole step, it is one.
+        if (std::fabs(value) > step * 1e-3 && std::fabs(value) < step * (1 - 1e-3))
+            return problems.add_for(e, number, "its grid value " + text_of(value) +
+                                                   " lies within one step of zero, where the mapping gives 0, which "
+                                                   "is not on its grid");
+    }
+}
+
+// Texts hosts show or store must be UTF-8.
+bool is_utf8(const char* text)
+{
+    const auto* c = reinterpret_cast<const unsigned char*>(text);
+    while (*c) {
+        int extra = *c < 0x80 ? 0 : (*c & 0xE0) == 0xC0 ? 1 : (*c & 0xF0) == 0xE0 ? 2 : (*c & 0xF8) == 0xF0 ? 3 : -1;
+        if (extra < 0 || (extra == 1 && *c < 0xC2) || (extra == 3 && *c > 0xF4)) return false;
+        const unsigned first = *c++;
+        unsigned code = first & (0x3Fu >> extra);
+        for (int k = 0; k < extra; ++k, ++c) {
+            if ((*c & 0xC0) != 0x80) return false;
+            code = (code << 6) | (*c & 0x3Fu);
+        }
+        if ((extra == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) || (extra == 3 && (code < 0x10000 || code > 0x10FFFF)))
+            return false;
+    }
+    return true;
+}
+
 // "midi" mappings: "ctrl N" (N 0 .. 127) on an input control that is a
 // parameter, one control per controller.
 void check_midi(const VSTUI& desc, int32_t j, int32_t number, std::map<long, const char*>& controllers,
@@ -179,7 +232,12 @@ std::vector<std::string> description_problems(dsp& generator)
                      std::to_string(VSTPlugin::max_voices));
         voices = 0;
     }
+    for (const auto& [key, value] : meta)
+        if (!is_utf8(key) || !is_utf8(value))
+            problems.add("metadata " + (is_utf8(key) ? quoted(key) : std::string("key")) + ": its text is not UTF-8");
     check_channels(generator, problems);
+    if (generator.getNumInputs() == 0 && generator.getNumOutputs() == 0)
+        problems.add("no audio inputs and no audio outputs: a plug-in needs at least one");
 
     DescriptionRecorder desc(static_cast<int>(voices));
     generator.buildUserInterface(&desc);
@@ -192,14 +250,44 @@ std::vector<std::string> description_problems(dsp& generator)
         if (!is_input_control(e.kind) && !is_output_control(e.kind)) continue;
         numbers[j] = ++number;
         if (!e.label || !*e.label) problems.add_for(e, number, "it has no label");
+        const bool labelled_in_utf8 = !e.label || is_utf8(e.label);
+        if (!labelled_in_utf8) problems.add("control number " + std::to_string(number) + ": its label is not UTF-8");
+        const auto meta_list = desc.elem_meta.find(j);
+        if (meta_list != desc.elem_meta.end())
+            for (const auto& [key, value] : meta_list->second)
+                if ((key && !is_utf8(key)) || (value && !is_utf8(value)))
+                    problems.add("control number " + std::to_string(number) + ": a metadata text is not UTF-8");
+        const size_t before = problems.lines.size();
         check_values(e, number, problems);
+        if (problems.lines.size() == before) check_grid(e, number, problems);
         check_midi(desc, j, number, controllers, problems);
         check_symbol(desc, j, number, symbols, problems);
+    }
+    if (voices > 0) {
+        // Notes set "freq" and open "gate"; without them a note is silent.
+        const struct {
+            const char* name;
+            int32_t elem;
+        } voice_controls[] = {{"freq", desc.freq_elem}, {"gate", desc.gate_elem}};
+        for (const auto& control : voice_controls) {
+            if (control.elem >= 0) continue;
+            std::string line = "with voices, it needs a control labelled " + quoted(control.name) + ", which notes drive";
+            for (int32_t j = 0; j < desc.elem_count; ++j)
+                if (is_input_control(desc.elems[j].kind) && desc.elems[j].label &&
+                    strcasecmp(desc.elems[j].label, control.name) == 0) {
+                    line += " (is " + quoted(desc.elems[j].label) + " meant to be " + quoted(control.name) + "?)";
+                    break;
+                }
+            problems.add(line);
+        }
     }
     for (const auto& [first, second] : control_names(desc).indistinct)
         problems.add_for(desc.elems[first], numbers[first],
                          "control number " + std::to_string(numbers[second]) +
                              " has the same label in the same group, so that no host could tell them apart");
+    for (int32_t j = 0; j < desc.elem_count; ++j)
+        if (desc.elems[j].kind >= ui_vertical_box && desc.elems[j].label && !is_utf8(desc.elems[j].label))
+            problems.add("a group's label is not UTF-8");
     for (const char* label : desc.sound_files)
         problems.add("sound file " + quoted(label) + ": the layer loads no sound files");
     return problems.lines;

@@ -1,4 +1,4 @@
-#include "clap_instance.h"
+#include "clap_hosted_instance.h"
 
 #include "host_error.h"
 #include "text.h"
@@ -17,7 +17,7 @@ const struct {
 
 }  // namespace
 
-ClapInstance::ClapInstance(const ClapModule& module, const clap_plugin_descriptor_t& descriptor)
+ClapHostedInstance::ClapHostedInstance(const ClapModule& module, const clap_plugin_descriptor_t& descriptor)
     : descriptor_(descriptor)
 {
     host_.clap_version = CLAP_VERSION_INIT;
@@ -45,19 +45,19 @@ ClapInstance::ClapInstance(const ClapModule& module, const clap_plugin_descripto
     latency_ = static_cast<const clap_plugin_latency_t*>(extension(CLAP_EXT_LATENCY));
 }
 
-ClapInstance::~ClapInstance()
+ClapHostedInstance::~ClapHostedInstance()
 {
     if (!plugin_) return;
     stop();
     plugin_->destroy(plugin_);
 }
 
-const void* ClapInstance::extension(const char* id) const
+const void* ClapHostedInstance::extension(const char* id) const
 {
     return plugin_->get_extension ? plugin_->get_extension(plugin_, id) : nullptr;
 }
 
-std::string ClapInstance::extension_names() const
+std::string ClapHostedInstance::extension_names() const
 {
     std::string names;
     for (const auto& asked : asked_extensions)
@@ -65,7 +65,7 @@ std::string ClapInstance::extension_names() const
     return names.empty() ? "none" : names;
 }
 
-void ClapInstance::start(double sample_rate, uint32_t max_frames)
+void ClapHostedInstance::start(double sample_rate, uint32_t max_frames)
 {
     if (!active_) {
         if (!plugin_->activate(plugin_, sample_rate, 1, max_frames))
@@ -81,7 +81,7 @@ void ClapInstance::start(double sample_rate, uint32_t max_frames)
     }
 }
 
-void ClapInstance::stop()
+void ClapHostedInstance::stop()
 {
     if (processing_) {
         plugin_->stop_processing(plugin_);
@@ -94,25 +94,25 @@ void ClapInstance::stop()
     serve_main_thread_requests();
 }
 
-void ClapInstance::process(const clap_process_t& block)
+void ClapHostedInstance::process(const clap_process_t& block)
 {
     if (plugin_->process(plugin_, &block) == CLAP_PROCESS_ERROR)
         throw HostError("the CLAP plug-in " + quoted(descriptor_.id) + " answered an error to a block of " +
                         std::to_string(block.frames_count) + " frames");
 }
 
-void ClapInstance::serve_main_thread_requests()
+void ClapHostedInstance::serve_main_thread_requests()
 {
     if (callback_requested_.exchange(false) && plugin_->on_main_thread) plugin_->on_main_thread(plugin_);
 }
 
-const void* ClapInstance::host_extension(const clap_host_t*, const char*) { return nullptr; }
+const void* ClapHostedInstance::host_extension(const clap_host_t*, const char*) { return nullptr; }
 
-void ClapInstance::host_request_restart(const clap_host_t*) {}
+void ClapHostedInstance::host_request_restart(const clap_host_t*) {}
 
-void ClapInstance::host_request_process(const clap_host_t*) {}
+void ClapHostedInstance::host_request_process(const clap_host_t*) {}
 
-void ClapInstance::host_request_callback(const clap_host_t* host)
+void ClapHostedInstance::host_request_callback(const clap_host_t* host)
 {
-    static_cast<ClapInstance*>(host->host_data)->callback_requested_.store(true);
+    static_cast<ClapHostedInstance*>(host->host_data)->callback_requested_.store(true);
 }

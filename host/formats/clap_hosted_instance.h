@@ -10,14 +10,14 @@
 #include "clap.h"
 #include "clap_module.h"
 
-class ClapInstance {
+class ClapHostedInstance {
 public:
     // Throws HostError when the factory makes none or its init refuses.
-    ClapInstance(const ClapModule& module, const clap_plugin_descriptor_t& descriptor);
+    ClapHostedInstance(const ClapModule& module, const clap_plugin_descriptor_t& descriptor);
     // Stops and deactivates it first where needed.
-    ~ClapInstance();
-    ClapInstance(const ClapInstance&) = delete;
-    ClapInstance& operator=(const ClapInstance&) = delete;
+    ~ClapHostedInstance();
+    ClapHostedInstance(const ClapHostedInstance&) = delete;
+    ClapHostedInstance& operator=(const ClapHostedInstance&) = delete;
 
     const clap_plugin_t& plugin() const { return *plugin_; }
     const clap_plugin_descriptor_t& descriptor() const { return descriptor_; }

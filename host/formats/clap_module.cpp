@@ -103,9 +103,11 @@ const clap_plugin_descriptor_t& ClapModule::choose(const std::string& choice) co
     }
     if (found.size() == 1) return *found.front();
     if (found.empty())
-        throw HostError("the CLAP file " + quoted(path_) + " has no plug-in " + quoted(choice) + " (it has " + ids + ")");
+        throw HostError("the CLAP file " + quoted(path_) + " has no plug-in " + quoted(choice) + " (it has " + ids +
+                        ")");
     throw usage_error("the CLAP file " + quoted(path_) + " holds " + std::to_string(found.size()) + " plug-ins" +
-                      (choice.empty() ? "" : " matching " + quoted(choice)) + " (" + ids + "); choose one with --clap ID");
+                      (choice.empty() ? "" : " matching " + quoted(choice)) + " (" + ids +
+                      "); choose one with --clap ID");
 }
 
 const clap_plugin_t* ClapModule::create(const clap_host_t* host, const char* id) const

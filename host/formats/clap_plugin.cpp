@@ -103,12 +103,12 @@ ClapPlugin::ClapPlugin(const ClapChoice& choice, int sample_rate, int block_size
         [&] {
             const ClapModule probe(path);
             const clap_plugin_descriptor_t& descriptor = probe.choose(choice.plugin);
-            const ClapInstance instance(probe, descriptor);
+            const ClapHostedInstance instance(probe, descriptor);
             return std::string(descriptor.id);
         },
         "the CLAP file " + quoted(path), "while loading");
     module_ = std::make_unique<ClapModule>(path);
-    instance_ = std::make_unique<ClapInstance>(*module_, module_->choose(id));
+    instance_ = std::make_unique<ClapHostedInstance>(*module_, module_->choose(id));
     describe();
 }
 
@@ -153,8 +153,8 @@ void ClapPlugin::describe()
     for (uint32_t i = 0; i < count; ++i) {
         clap_param_info_t info{};
         if (!params->get_info(&instance_->plugin(), i, &info))
-            throw HostError("the CLAP plug-in " + quoted(instance_->descriptor().id) + " does not describe its parameter " +
-                            std::to_string(i));
+            throw HostError("the CLAP plug-in " + quoted(instance_->descriptor().id) +
+                            " does not describe its parameter " + std::to_string(i));
         Control control{};
         control.id = info.id;
         control.cookie = info.cookie;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "clap_event_list.h"
-#include "clap_instance.h"
+#include "clap_hosted_instance.h"
 #include "clap_module.h"
 #include "plugin.h"
 
@@ -42,7 +42,10 @@ public:
     std::vector<std::pair<std::string, std::string>> facts() override;
 
     int control_count() const override { return static_cast<int>(controls_.size()); }
-    const ControlDescription& control(int index) const override { return controls_[static_cast<size_t>(index)].description; }
+    const ControlDescription& control(int index) const override
+    {
+        return controls_[static_cast<size_t>(index)].description;
+    }
     std::string display(int index) override;
     double normalised(int index) override;
     void set_normalised(int index, double value) override;
@@ -88,7 +91,7 @@ private:
     void load_state(const std::vector<unsigned char>& bytes, const std::string& failure);
 
     std::unique_ptr<ClapModule> module_;
-    std::unique_ptr<ClapInstance> instance_;  // after module_: destroyed before the file is unloaded
+    std::unique_ptr<ClapHostedInstance> instance_;  // after module_: destroyed before the file is unloaded
     int sample_rate_;
     int block_size_;
     std::vector<Control> controls_;

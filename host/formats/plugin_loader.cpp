@@ -39,7 +39,8 @@ bool is_lv2_bundle(const std::string& path)
 bool is_clap_file(const std::string& path)
 {
     const std::string extension = ".clap";
-    return path.size() > extension.size() && path.compare(path.size() - extension.size(), extension.size(), extension) == 0;
+    return path.size() > extension.size() &&
+           path.compare(path.size() - extension.size(), extension.size(), extension) == 0;
 }
 
 }  // namespace
@@ -51,7 +52,8 @@ std::unique_ptr<Plugin> open_plugin(const PluginChoice& choice, int sample_rate,
         throw usage_error("--lv2 and --clap each name a plug-in; give one");
     if (!choice.clap_plugin.empty() || is_clap_file(module)) {
         if (!module.empty() && !is_clap_file(module))
-            throw usage_error("--clap chooses a plug-in of a CLAP file, and " + quoted(module) + " is not one (FILE.clap)");
+            throw usage_error("--clap chooses a plug-in of a CLAP file, and " + quoted(module) +
+                              " is not one (FILE.clap)");
         return std::make_unique<ClapPlugin>(ClapChoice{choice.clap_plugin, module.empty() ? "" : as_file_path(module)},
                                             sample_rate, block_size);
     }

@@ -28,9 +28,9 @@ std::string listed_file(const std::string& listing)
 
 // A folder for CLAP_PATH: a copy of the polyphonic edition under a
 // subfolder, beside a file that is no library at all.
-class ClapFolder {
+class ClapPathFolder {
 public:
-    ClapFolder()
+    ClapPathFolder()
     {
         fs::create_directories(dir.path() / "vendor");
         fs::copy_file(POLY_CLAP_PATH, copy);
@@ -77,7 +77,7 @@ class FindingAClapPlugin : public testing::TestWithParam<Choice> {};
 TEST_P(FindingAClapPlugin, TakesTheOneNamedOrSaysWhy)
 {
     const Choice& c = GetParam();
-    ClapFolder folder;
+    ClapPathFolder folder;
     const auto filled = [&](std::string text) {
         for (const auto& [key, value] : {std::pair<std::string, std::string>{"{path}", folder.path},
                                          {"{copy}", folder.copy}}) {
@@ -117,7 +117,8 @@ struct Fault {
 void PrintTo(const Fault& f, std::ostream* out) { *out << f.name; }
 
 const Fault faults[] = {
-    {"no_entry", CLAP_FIXTURE_NO_CLAP_ENTRY_PATH, false, 1, "not a CLAP plug-in: \"{file}\" has no entry (the symbol clap_entry)"},
+    {"no_entry", CLAP_FIXTURE_NO_CLAP_ENTRY_PATH, false, 1,
+     "not a CLAP plug-in: \"{file}\" has no entry (the symbol clap_entry)"},
     {"draft_version", CLAP_FIXTURE_DRAFT_CLAP_VERSION_PATH, false, 1, "speaks CLAP 0.26.0, and this host 1.x"},
     {"entry_init_refuses", CLAP_FIXTURE_ENTRY_INIT_REFUSES_PATH, false, 1, "its entry's init refused"},
     {"crashes_in_entry_init", CLAP_FIXTURE_CRASHES_IN_ENTRY_INIT_PATH, false, 1,
@@ -199,9 +200,9 @@ TEST(ClapPresets, DamagedOrForeignStateIsRefused)
         const RunResult result =
             run_host({"-m", ORVEK_CLAP_PATH, "--load-preset", dir / preset, "--set", "gate=1", dir / "out.wav"});
         EXPECT_EQ(result.status, 1) << preset;
-        EXPECT_NE(result.err.find("cannot load preset \"" + dir / preset + "\": the plug-in \"orvek.Morvandel_42qx\" refuses it"),
-                  std::string::npos)
-            << result.err;
+        const std::string refusal =
+            "cannot load preset \"" + dir / preset + "\": the plug-in \"orvek.Morvandel_42qx\" refuses it";
+        EXPECT_NE(result.err.find(refusal), std::string::npos) << result.err;
         EXPECT_FALSE(fs::exists(dir / "out.wav")) << preset;
     }
 }
@@ -222,7 +223,7 @@ TEST(ClapPresets, FactorySoundsAreThoseOfTheBundleBeside)
     EXPECT_NE(clap.find("\npresets:        17 (--preset NAME)\n"), std::string::npos) << clap;
     EXPECT_NE(clap.find("\n       Glass Pad\n"), std::string::npos) << clap;
 
-    ClapFolder folder;
+    ClapPathFolder folder;
     EXPECT_EQ(presets_of({"-m", folder.copy}), "\npresets:        0\n");
     const RunResult none = run_host({"-m", folder.copy, "--preset", "Glass Pad", "--list"});
     EXPECT_EQ(none.status, 2);

@@ -142,8 +142,8 @@ TEST(Listing, ClapFactsOfEachPlugin)
         std::vector<std::string> facts;  // "label: value" lines, as a regular expression each
     } plugins[] = {
         {ORVEK_CLAP_PATH,
-         {"format: +CLAP", "name: +Morvandel_42qx", "id: +orvek\\.Morvandel_42qx", "features: +instrument synthesizer stereo",
-          "audio: +0 inputs, 2 outputs", "note input: +CLAP, MIDI \\(prefers CLAP\\)", "latency: +0 frames",
+         {"format: +CLAP", "name: +Morvandel_42qx", "id: +orvek\\.Morvandel_42qx",
+          "features: +instrument synthesizer stereo", "audio: +0 inputs, 2 outputs", "note input: +CLAP, MIDI \\(prefers CLAP\\)", "latency: +0 frames",
           "extensions: .*params state.*"}},
         {POLY_CLAP_PATH,
          {"name: +Morvandel_42qx Poly", "id: +orvek\\.Morvandel_42qx_Poly", "features: +instrument synthesizer stereo",

@@ -48,9 +48,10 @@ protected:
     // and an empty home for the plug-ins' tuning files.
     RunResult scan(const std::string& request)
     {
+        const std::string folder = home.path().string();
         return run_program({"/bin/sh", "-c", "printf '%s\\n' \"$1\" | \"$0\"", QTRACTOR_SCANNER_PATH, request},
-                           {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=offscreen", "ORVEK_HOME=" + home.path().string(),
-                            "HOME=" + home.path().string()});
+                           {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=offscreen", "ORVEK_HOME=" + folder,
+                            "HOME=" + folder});
     }
 
     TempDir home;
