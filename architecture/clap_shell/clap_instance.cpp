@@ -24,13 +24,6 @@ std::vector<std::string> symbols_of(const Instrument& instrument)
     return symbols;
 }
 
-bool has_mapped_control(const Instrument& instrument)
-{
-    for (int p = 0; p < instrument.control_parameter_count(); ++p)
-        if (instrument.parameter(p).midi_controller >= 0) return true;
-    return false;
-}
-
 // The host's table of the instance's calls.
 // [main-thread] never while processing
 bool plugin_init(const clap_plugin_t* plugin) { return ClapInstance::of(plugin).init(); }
@@ -72,7 +65,7 @@ void plugin_on_main_thread(const clap_plugin_t* plugin) { ClapInstance::of(plugi
 ClapInstance::ClapInstance(const clap_host_t* host_)
     : instrument(48000.0),
       ids(symbols_of(instrument)),
-      takes_notes(instrument.has_voices() || has_mapped_control(instrument)),
+      takes_notes(instrument.takes_midi()),
       clap{clap_descriptor(), this,           plugin_init,    plugin_destroy,      plugin_activate,
            plugin_deactivate, plugin_start_processing, plugin_stop_processing, plugin_reset, plugin_process,
            plugin_get_extension, plugin_on_main_thread},

@@ -39,6 +39,14 @@ std::vector<std::string> Instrument::description_problems()
 
 int Instrument::num_inputs() const { return engine->input_count(); }
 int Instrument::num_outputs() const { return engine->output_count(); }
+bool Instrument::takes_midi() const
+{
+    if (!is_effect()) return true;
+    for (const ParameterInfo& info : parameters)
+        if (info.midi_controller >= 0) return true;
+    return false;
+}
+
 int Instrument::voice_capacity() const { return engine->voice_capacity(); }
 
 void Instrument::activate(double rate, int max_block)

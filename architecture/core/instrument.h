@@ -85,6 +85,9 @@ public:
     bool has_voices() const { return voice_capacity() > 0; }
     // An effect: audio inputs and no voices. Otherwise an instrument.
     bool is_effect() const { return num_inputs() > 0 && !has_voices(); }
+    // Whether MIDI reaches it: an instrument's always, an effect's only for
+    // a control that a MIDI controller moves.
+    bool takes_midi() const;
     int parameter_count() const { return static_cast<int>(parameters.size()); }
     // The generator's controls: parameters 0 .. control_parameter_count()-1.
     int control_parameter_count() const { return control_count; }

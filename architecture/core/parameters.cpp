@@ -53,7 +53,7 @@ void Instrument::build_parameter_list()
         parameters[static_cast<size_t>(port)].midi_controller = controller;
     if (has_voices()) {
         const auto voices = static_cast<float>(voice_capacity());
-        ParameterInfo polyphony{"polyphony", "", "", 1.0f, voices, 1.0f, static_cast<float>(voice_capacity() / 2),
+        ParameterInfo polyphony{"polyphony", "", "", 1.0f, voices, 1.0f, static_cast<float>(std::max(voice_capacity() / 2, 1)),
                                 ParameterKind::integer, false};
         polyphony.releases_notes = true;
         parameters.push_back(polyphony);

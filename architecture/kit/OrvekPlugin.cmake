@@ -18,9 +18,11 @@
 #                                 factory_presets.h), made into the bundle's
 #                                 presets and NAME.presets/*.fxp beside the module,
 #                                 installed in share/NAME/presets
-#     [VST_EVENTS_ON_ARRIVAL]     the VST module applies the host's events when
-#                                 they are handed over, at the next block's first
-#                                 frame, not at their deltaFrames
+#     [VST_ORIGINAL_MODULE]       the VST module answers as the plug-in's original
+#                                 module did: events take effect when handed over,
+#                                 at the next block's first frame (not at their
+#                                 deltaFrames), no plug-in category, the vendor
+#                                 version the decimal number of "version" x 1000
 #     [NO_INSTALL])               built only, never installed
 #
 # Targets: NAME (the module NAME.so), NAME_lv2 (the bundle NAME.lv2/) and
@@ -95,8 +97,8 @@ function(orvek__build_vst2 name)
   orvek_bind_plugin(${name} ${arg_HEADER} ${arg_CLASS} "${arg_URI}" "${arg_CLAP_ID}")
   target_link_libraries(${name} PRIVATE Orvek::vst_entry ${generator})
   set_target_properties(${name} PROPERTIES OUTPUT_NAME ${name})
-  if(arg_VST_EVENTS_ON_ARRIVAL)
-    target_compile_definitions(${name} PRIVATE ORVEK_VST_EVENTS_ON_ARRIVAL=true)
+  if(arg_VST_ORIGINAL_MODULE)
+    target_compile_definitions(${name} PRIVATE ORVEK_VST_ORIGINAL_MODULE=true)
   endif()
   orvek_link_as_plugin(${name} vst_shell/module.map)
   add_dependencies(${name} ${name}_check)
@@ -173,7 +175,7 @@ function(orvek__build_clap name)
 endfunction()
 
 function(orvek_add_plugin name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "NO_INSTALL;VST_EVENTS_ON_ARRIVAL"
+  cmake_parse_arguments(PARSE_ARGV 1 arg "NO_INSTALL;VST_ORIGINAL_MODULE"
     "CLASS;HEADER;URI;CLAP_ID;LV2_BUNDLE_DIR;PRESETS" "INCLUDE_DIRS;SOURCES;LINK_LIBRARIES;FORMATS")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "orvek_add_plugin(${name}): unknown arguments: ${arg_UNPARSED_ARGUMENTS}")

@@ -12,8 +12,8 @@
 #ifndef ORVEK_CLAP_ID
 #define ORVEK_CLAP_ID ""
 #endif
-#ifndef ORVEK_VST_EVENTS_ON_ARRIVAL
-#define ORVEK_VST_EVENTS_ON_ARRIVAL false
+#ifndef ORVEK_VST_ORIGINAL_MODULE
+#define ORVEK_VST_ORIGINAL_MODULE false
 #endif
 
 // A new instance of the plug-in's generator; the engine owns it.
@@ -32,7 +32,7 @@ const char* clap_declared_id()
     return ORVEK_CLAP_ID;
 }
 
-bool vst_events_on_arrival()
+bool vst_original_module()
 {
-    return ORVEK_VST_EVENTS_ON_ARRIVAL;
+    return ORVEK_VST_ORIGINAL_MODULE;
 }

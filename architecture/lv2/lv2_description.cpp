@@ -222,6 +222,10 @@ std::string lv2_plugin_description(const Instrument& instrument)
         next_port();
         write_audio_port(out, uri, layout.first_audio_output + c, outputs, c);
     }
+    if (!layout.has_midi_input) {
+        out << "    ] .\n";
+        return out.str();
+    }
     next_port();
     out << "        a lv2:InputPort , atom:AtomPort ;\n"
         << "        atom:bufferType atom:Sequence ;\n"

@@ -85,7 +85,7 @@ void Lv2Instance::connect(uint32_t port, void* buffer)
         input_ports[port - layout.first_audio_input] = static_cast<float*>(buffer);
     else if (port >= layout.first_audio_output && port < layout.first_audio_output + layout.audio_outputs)
         output_ports[port - layout.first_audio_output] = static_cast<float*>(buffer);
-    else if (port == layout.midi_input && urid.sequence != 0)
+    else if (layout.has_midi_input && port == layout.midi_input && urid.sequence != 0)
         midi_port = static_cast<const LV2_Atom_Sequence*>(buffer);
 }
 

@@ -28,7 +28,8 @@ Lv2PortLayout::Lv2PortLayout(const Instrument& instrument)
       audio_inputs(static_cast<uint32_t>(instrument.num_inputs())),
       first_audio_output(first_audio_input + audio_inputs),
       audio_outputs(static_cast<uint32_t>(instrument.num_outputs())),
+      has_midi_input(instrument.takes_midi()),
       midi_input(first_audio_output + audio_outputs),
-      count(midi_input + 1)
+      count(midi_input + (has_midi_input ? 1 : 0))
 {
 }

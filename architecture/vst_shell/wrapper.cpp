@@ -1,5 +1,6 @@
 #include "wrapper.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +23,8 @@ VSTWrapper::VSTWrapper(audioMasterCallback host)
         setNumInputs(instrument->num_inputs());
         setNumOutputs(instrument->num_outputs());
         canProcessReplacing(true);
-        programsAreChunks(true);
+        // A plug-in without controls has no state to hand out.
+        programsAreChunks(instrument->state_size() > 0);
         if (instrument->has_voices()) isSynth(true);
         setUniqueID(plugin_unique_id(Instrument::name()));
     }
@@ -85,12 +87,13 @@ VstInt32 VSTWrapper::processEvents(VstEvents* events)
             instrument->report_unknown_event(static_cast<int>(event->type));
         }
     }
-    if (vst_events_on_arrival()) queue.apply_now();
+    if (vst_original_module()) queue.apply_now();
     return 1;
 }
 
 VstInt32 VSTWrapper::canDo(char* text)
 {
+    if (!text || !instrument->takes_midi()) return -1;
     static const char* const abilities[] = {"receiveVstEvents", "receiveVstMidiEvent", "receiveVstSysexEvent"};
     for (const char* ability : abilities)
         if (std::strcmp(text, ability) == 0) return 1;
@@ -144,5 +147,28 @@ bool VSTWrapper::getProductString(char* text)
 
 VstInt32 VSTWrapper::getVendorVersion()
 {
-    return truncate_to_int(std::atof(Instrument::version()) * 1000.0);
+    if (vst_original_module()) return truncate_to_int(std::atof(Instrument::version()) * 1000.0);
+    return vst_version_number(Instrument::version());
+}
+
+VstPlugCategory VSTWrapper::getPlugCategory()
+{
+    if (vst_original_module()) return AudioEffectX::getPlugCategory();
+    return instrument->is_effect() ? kPlugCategEffect : kPlugCategSynth;
+}
+
+VstInt32 vst_version_number(const char* version)
+{
+    long parts[3] = {0, 0, 0};
+    const char* at = version ? version : "";
+    for (long& part : parts) {
+        char* end = nullptr;
+        const long read = std::strtol(at, &end, 10);
+        if (end == at || read < 0) break;
+        part = read;
+        if (*end != '.') break;
+        at = end + 1;
+    }
+    const long major = std::min(parts[0], 2146L), minor = std::min(parts[1], 999L), micro = std::min(parts[2], 999L);
+    return static_cast<VstInt32>(major * 1000000 + minor * 1000 + micro);
 }

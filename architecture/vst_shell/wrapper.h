@@ -8,8 +8,8 @@
 
 // The plug-in object a host drives: the VST 2.4 requests translated into
 // calls of one instrument; one program, its state as one chunk. Events
-// take effect at their deltaFrames in the next processing call, or, for a
-// plug-in built to take them on arrival, when they are handed over.
+// take effect at their deltaFrames in the next processing call, or, for the
+// original module, when they are handed over.
 class VSTWrapper : public AudioEffectX {
 public:
     std::unique_ptr<Instrument> instrument;
@@ -55,12 +55,13 @@ public:
     // [any-thread]
     bool getInputProperties(VstInt32 index, VstPinProperties* pin) override;
     bool getOutputProperties(VstInt32 index, VstPinProperties* pin) override;
-    VstInt32 getNumMidiInputChannels() override { return 16; }
+    VstInt32 getNumMidiInputChannels() override { return instrument->takes_midi() ? 16 : 0; }
     VstInt32 getNumMidiOutputChannels() override { return 0; }
     bool getEffectName(char* text) override;
     bool getVendorString(char* text) override;
     bool getProductString(char* text) override;
     VstInt32 getVendorVersion() override;
+    VstPlugCategory getPlugCategory() override;
     VstInt32 canDo(char* text) override;
 
 private:
@@ -69,7 +70,14 @@ private:
 
 AudioEffect* createEffectInstance(audioMasterCallback host);
 
-// Whether the plug-in's events take effect when the host hands them over,
-// at the next block's first frame, rather than at their deltaFrames; bound
-// when the plug-in is built.
-bool vst_events_on_arrival();
+// Whether the VST module answers as the plug-in's original module: its
+// events take effect when the host hands them over (at the next block's
+// first frame, not at their deltaFrames), it names no plug-in category of
+// its own and its vendor version is the decimal number at the start of its
+// "version" times 1000. Bound when the plug-in is built.
+bool vst_original_module();
+
+// "major.minor.micro" as one number that grows with every release:
+// major * 1000000 + minor * 1000 + micro, each part limited to 0 .. 999
+// (major to 0 .. 2146); missing parts count as 0.
+VstInt32 vst_version_number(const char* version);

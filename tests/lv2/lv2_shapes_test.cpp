@@ -26,6 +26,7 @@ struct Shape {
     const char* module;
     std::vector<std::string> audio_symbols;  // inputs, then outputs
     uint32_t controls;
+    bool midi_input = true;  // an effect that no MIDI controller moves has none
 };
 
 const Shape instruments[] = {
@@ -34,8 +35,8 @@ const Shape instruments[] = {
     {"WideTest", WIDETEST_MODULE, {"out_left", "out_right"}, wide_instrument_controls},
 };
 const Shape effects[] = {
-    {"BareTest", BARETEST_MODULE, {"in", "out"}, 0},
-    {"MeterTest", METERTEST_MODULE, {"in_left", "in_right", "out_left", "out_right"}, 2},
+    {"BareTest", BARETEST_MODULE, {"in", "out"}, 0, false},
+    {"MeterTest", METERTEST_MODULE, {"in_left", "in_right", "out_left", "out_right"}, 2, false},
 };
 
 std::string shape_name(const ::testing::TestParamInfo<Shape>& info) { return info.param.name; }
@@ -62,17 +63,18 @@ protected:
     }
 };
 
-// The controls first, then the audio inputs and outputs, then the MIDI input.
+// The controls first, then the audio inputs and outputs, then the MIDI input
+// (of an instrument, or of an effect that a MIDI controller moves).
 // (The class, which lilv names from the LV2 vocabulary, is checked with
 // lv2info.)
 TEST_P(Lv2Shape, ListsItsPorts)
 {
     EXPECT_EQ(host.control_count(), shape.controls);
-    ASSERT_EQ(host.port_count(), shape.controls + shape.audio_symbols.size() + 1);
+    ASSERT_EQ(host.port_count(), shape.controls + shape.audio_symbols.size() + (shape.midi_input ? 1 : 0));
     EXPECT_EQ(inputs() + outputs(), shape.audio_symbols.size());
     for (size_t i = 0; i < shape.audio_symbols.size(); ++i)
         EXPECT_EQ(host.port(shape.audio_symbols[i]), static_cast<int>(shape.controls + i)) << shape.audio_symbols[i];
-    EXPECT_EQ(host.port("midi_in"), static_cast<int>(host.port_count() - 1));
+    EXPECT_EQ(host.port("midi_in"), shape.midi_input ? static_cast<int>(host.port_count() - 1) : -1);
 }
 
 TEST_P(Lv2Shape, GivesTheSamplesOfItsVstModule)
@@ -149,6 +151,21 @@ TEST(Lv2Meter, AUnitLv2DoesNotNameIsDescribedByItsText)
     EXPECT_EQ(host.unit_symbol(0), "lin");
     EXPECT_EQ(host.unit_symbol(1), "lin");
     EXPECT_EQ(host.unit_symbol(2), "");  // an audio port
+}
+
+// Every control input starts inside its range, "polyphony" of a one-voice
+// instrument included (outputs declare no default).
+TEST(Lv2Shapes, EveryDefaultLiesInItsRange)
+{
+    for (const char* name : {"MonoTest", "QuadTest", "BareTest", "WideTest", "MeterTest", "GroupedTest", "SoloTest"}) {
+        Lv2TestHost host(bundle_of(name), uri_of(name), rate, static_cast<int>(block));
+        ASSERT_TRUE(host.loaded()) << name;
+        for (uint32_t p = 0; p < host.control_count(); ++p) {
+            if (std::isnan(host.default_value(p))) continue;
+            EXPECT_GE(host.default_value(p), host.minimum_value(p)) << name << " port " << p;
+            EXPECT_LE(host.default_value(p), host.maximum_value(p)) << name << " port " << p;
+        }
+    }
 }
 
 }  // namespace

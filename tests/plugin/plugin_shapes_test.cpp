@@ -66,6 +66,19 @@ TEST_P(VstShape, DeclaresItsChannelsAndParameters)
     EXPECT_FALSE(host.dispatch(effGetOutputProperties, shape.outputs, 0, &pin));
     EXPECT_EQ(host.dispatch(effGetInputProperties, shape.inputs - 1, 0, &pin) != 0, shape.inputs > 0);
     EXPECT_EQ(host.chunk().size(), sizeof(float) * static_cast<size_t>(shape.parameters));
+    // Without controls there is no state, and no chunk to offer.
+    EXPECT_EQ((host.effect->flags & effFlagsProgramChunks) != 0, shape.parameters > 0);
+}
+
+// A host files an instrument under synths and an effect under effects; an
+// effect that no MIDI controller moves takes no MIDI.
+TEST_P(VstShape, SaysWhatItIsAndWhetherItTakesMidi)
+{
+    const bool effect = shape.inputs > 0;
+    EXPECT_EQ(host.dispatch(effGetPlugCategory), effect ? kPlugCategEffect : kPlugCategSynth);
+    char midi_events[] = "receiveVstMidiEvent";
+    EXPECT_EQ(host.dispatch(effCanDo, 0, 0, midi_events), effect ? -1 : 1);
+    EXPECT_EQ(host.dispatch(effGetNumMidiInputChannels), effect ? 0 : 16);
 }
 
 // Output c is the source (input n-1-c of n, or the generator's own wave)

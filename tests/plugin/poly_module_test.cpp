@@ -46,7 +46,7 @@ TEST_F(Poly, IsASynthWithPolyphonyAndTuningParameters)
     EXPECT_EQ(host.dispatch(effGetPlugCategory), 2);
     EXPECT_EQ(e.numParams, k + 2);
     EXPECT_EQ(e.uniqueID, 0x7bafd636);  // "poly_test"
-    EXPECT_EQ(host.dispatch(effGetVendorVersion), 1250);
+    EXPECT_EQ(host.dispatch(effGetVendorVersion), 1025000);  // "1.25"
     EXPECT_EQ(host.name(0), "Gain");
     EXPECT_EQ(host.name(polyphony), "polyphony");
     EXPECT_EQ(host.name(tuning), "tuning");

@@ -92,6 +92,7 @@ private:
 // - GroupedTest: an instrument whose labels "Level", "Rate" and "Meter"
 //   repeat in nested groups, and whose "Tone" declares the symbol
 //   "brightness";
+// - SoloTest: an instrument of one voice;
 // - RenamedFirst, RenamedNext: two releases of one plug-in whose control
 //   "Cutoff" became "Brightness", its declared symbol "cutoff" kept.
 #define ORVEK_DESCRIBED_SHAPE(class_name)                              \
@@ -109,6 +110,7 @@ ORVEK_DESCRIBED_SHAPE(refused_effect)
 ORVEK_DESCRIBED_SHAPE(voiced_instrument)
 ORVEK_DESCRIBED_SHAPE(mapped_effect)
 ORVEK_DESCRIBED_SHAPE(grouped_instrument)
+ORVEK_DESCRIBED_SHAPE(solo_instrument)
 ORVEK_DESCRIBED_SHAPE(renamed_first)
 ORVEK_DESCRIBED_SHAPE(renamed_next)
 #undef ORVEK_DESCRIBED_SHAPE

@@ -75,8 +75,9 @@ Lv2TestHost::Lv2TestHost(const std::string& bundle_dir, const std::string& uri, 
     ports = lilv_plugin_get_num_ports(plugin);
     control_values.assign(ports, 0.0f);
     defaults.assign(ports, 0.0f);
-    std::vector<float> minimum(ports), maximum(ports);
-    lilv_plugin_get_port_ranges_float(plugin, minimum.data(), maximum.data(), defaults.data());
+    minimums.assign(ports, 0.0f);
+    maximums.assign(ports, 0.0f);
+    lilv_plugin_get_port_ranges_float(plugin, minimums.data(), maximums.data(), defaults.data());
     LilvNode* control_class = lilv_new_uri(world, LV2_CORE__ControlPort);
     LilvNode* atom_class = lilv_new_uri(world, LV2_ATOM__AtomPort);
     LilvNode* audio_class = lilv_new_uri(world, LV2_CORE__AudioPort);
@@ -88,7 +89,7 @@ Lv2TestHost::Lv2TestHost(const std::string& bundle_dir, const std::string& uri, 
             control_values[p] = defaults[p];
             lilv_instance_connect_port(instance, p, &control_values[p]);
         } else if (lilv_port_is_a(plugin, port, atom_class)) {
-            midi_port = p;
+            midi_port = static_cast<int64_t>(p);
         } else if (lilv_port_is_a(plugin, port, audio_class)) {
             (lilv_port_is_a(plugin, port, input_class) ? input_ports : output_ports).push_back(p);
         }
@@ -98,7 +99,8 @@ Lv2TestHost::Lv2TestHost(const std::string& bundle_dir, const std::string& uri, 
     lilv_node_free(atom_class);
     lilv_node_free(audio_class);
     lilv_node_free(input_class);
-    if (offered.urid_map) lilv_instance_connect_port(instance, midi_port, sequence.data());
+    if (offered.urid_map && midi_port >= 0)
+        lilv_instance_connect_port(instance, static_cast<uint32_t>(midi_port), sequence.data());
     lilv_instance_activate(instance);
 }
 

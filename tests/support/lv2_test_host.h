@@ -37,6 +37,8 @@ public:
     int port(const std::string& symbol) const;
     uint32_t control_count() const { return controls; }
     float default_value(uint32_t port) const { return defaults[port]; }
+    float minimum_value(uint32_t port) const { return minimums[port]; }
+    float maximum_value(uint32_t port) const { return maximums[port]; }
     // A port's name and symbol, as the bundle declares them.
     std::string port_name(uint32_t port) const;
     std::string port_symbol(uint32_t port) const;
@@ -56,7 +58,9 @@ public:
     // Leaves a port unconnected (the plug-in must not touch it).
     void disconnect(uint32_t port);
 
-    // Events of the next run, in the order added.
+    bool has_midi_port() const { return midi_port >= 0; }
+    // Events of the next run, in the order added (none reach a plug-in
+    // without a MIDI port).
     void midi(int64_t frame, std::vector<unsigned char> bytes);
     // Appends raw bytes to the next run's sequence body and counts them in
     // its size, so that a test can write a damaged event.
@@ -91,11 +95,11 @@ private:
     LilvInstance* instance = nullptr;
     uint32_t ports = 0;
     uint32_t controls = 0;
-    uint32_t midi_port = 0;
+    int64_t midi_port = -1;  // -1: the plug-in has none
     std::vector<uint32_t> input_ports, output_ports;
     LV2_URID sequence_type = 0, midi_event_type = 0;
     std::vector<float> control_values;
-    std::vector<float> defaults;
+    std::vector<float> defaults, minimums, maximums;
     std::vector<uint64_t> sequence;  // 8-byte aligned atom sequence buffer
     size_t sequence_used = 0;        // bytes of events in the body
     std::map<std::string, LV2_URID> uris;
