@@ -15,6 +15,7 @@
 #include "control_names.h"
 #include "dsp.h"
 #include "engine.h"
+#include "generator_factory.h"
 #include "meta.h"
 #include "port_symbols.h"
 
@@ -222,7 +223,12 @@ std::vector<std::string> description_problems(dsp& generator)
     Meta meta;
     generator.metadata(&meta);
     const auto name = meta.find("name");
-    ProblemList problems(name == meta.end() ? "mydsp" : name->second);
+    const bool named = name != meta.end() || *declared_plugin_name();
+    ProblemList problems(name != meta.end() ? name->second : named ? declared_plugin_name() : "mydsp");
+    // Two plug-ins of one default name would clash in every host.
+    if (!named)
+        problems.add("the plug-in has no name: declare one in metadata() (m->declare(\"name\", \"My Plug-in\")) "
+                     "or give one to orvek_add_plugin (PLUGIN_NAME \"My Plug-in\")");
 
     long voices = 0;
     const auto declared_voices = meta.find("nvoices");

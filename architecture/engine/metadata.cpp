@@ -16,6 +16,8 @@ Meta* metadata_store()
         auto built = std::make_unique<Meta>();
         std::unique_ptr<dsp> generator(make_generator());
         generator->metadata(built.get());
+        // The build's name stands in for a "name" the generator does not declare.
+        if (built->find("name") == built->end() && *declared_plugin_name()) built->declare("name", declared_plugin_name());
         __atomic_store_n(&VSTPlugin::meta, built.get(), __ATOMIC_RELEASE);
         return built;
     }();

@@ -9,6 +9,8 @@
 #     [SOURCES file...]           the generator's own sources
 #     [LINK_LIBRARIES lib...]     libraries the generator needs
 #     [FORMATS VST2 LV2 CLAP]     all three by default
+#     [PLUGIN_NAME name]          the plug-in's name where the generator declares no
+#                                 "name"; one of the two is required
 #     [URI uri]                   the LV2 URI; otherwise one from the generator's "name"
 #     [CLAP_ID id]                the CLAP id (reverse-domain, such as org.example.drive);
 #                                 otherwise "orvek." and the generator's "name"
@@ -63,6 +65,10 @@ function(orvek_bind_plugin target header class uri)
   target_sources(${target} PRIVATE ${kit}/kit/plugin_binding.cpp)
   target_compile_definitions(${target} PRIVATE "ORVEK_GENERATOR_HEADER=\"${header}\""
     "ORVEK_GENERATOR_CLASS=${class}" "ORVEK_LV2_URI=\"${uri}\"" "ORVEK_CLAP_ID=\"${clap_id}\"")
+  # Called from orvek_add_plugin, whose PLUGIN_NAME it sees.
+  if(DEFINED arg_PLUGIN_NAME)
+    target_compile_definitions(${target} PRIVATE "ORVEK_PLUGIN_NAME=\"${arg_PLUGIN_NAME}\"")
+  endif()
   # The generator's output is reproducible to the bit in every format.
   target_link_libraries(${target} PRIVATE Orvek::strict_float)
 endfunction()
@@ -176,7 +182,7 @@ endfunction()
 
 function(orvek_add_plugin name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "NO_INSTALL;VST_ORIGINAL_MODULE"
-    "CLASS;HEADER;URI;CLAP_ID;LV2_BUNDLE_DIR;PRESETS" "INCLUDE_DIRS;SOURCES;LINK_LIBRARIES;FORMATS")
+    "CLASS;HEADER;PLUGIN_NAME;URI;CLAP_ID;LV2_BUNDLE_DIR;PRESETS" "INCLUDE_DIRS;SOURCES;LINK_LIBRARIES;FORMATS")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "orvek_add_plugin(${name}): unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -185,6 +191,9 @@ function(orvek_add_plugin name)
   endif()
   if(NOT arg_CLASS MATCHES "^[A-Za-z_][A-Za-z0-9_:]*$")
     message(FATAL_ERROR "orvek_add_plugin(${name}): CLASS must name the generator class (got \"${arg_CLASS}\")")
+  endif()
+  if(DEFINED arg_PLUGIN_NAME AND (arg_PLUGIN_NAME STREQUAL "" OR arg_PLUGIN_NAME MATCHES "[\"\\\\]"))
+    message(FATAL_ERROR "orvek_add_plugin(${name}): PLUGIN_NAME must be a name without quotes or backslashes")
   endif()
   if(NOT arg_HEADER OR arg_HEADER MATCHES "[\"\\\\]")
     message(FATAL_ERROR "orvek_add_plugin(${name}): HEADER must name the header that declares ${arg_CLASS}")

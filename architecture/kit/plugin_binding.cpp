@@ -12,6 +12,9 @@
 #ifndef ORVEK_CLAP_ID
 #define ORVEK_CLAP_ID ""
 #endif
+#ifndef ORVEK_PLUGIN_NAME
+#define ORVEK_PLUGIN_NAME ""
+#endif
 #ifndef ORVEK_VST_ORIGINAL_MODULE
 #define ORVEK_VST_ORIGINAL_MODULE false
 #endif
@@ -30,6 +33,11 @@ const char* lv2_declared_uri()
 const char* clap_declared_id()
 {
     return ORVEK_CLAP_ID;
+}
+
+const char* declared_plugin_name()
+{
+    return ORVEK_PLUGIN_NAME;
 }
 
 bool vst_original_module()

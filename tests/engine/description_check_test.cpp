@@ -131,8 +131,9 @@ const Refusal refusals[] = {
     {"ZeroOffTheGrid", {bad_name, 2, 2, {slider("Drive", 0.5f, -1.5f, 1.5f, 1)}},
      "Bad: control \"Drive\": its grid value -0.5 lies within one step of zero, where the mapping gives 0, which is "
      "not on its grid"},
-    {"WithoutAName", {{}, 2, 2, {slider("Drive", 12, 0, 10)}},
-     "mydsp: control \"Drive\": initial value 12 is outside its range 0 .. 10"},
+    {"WithoutAName", {{}, 2, 2, {slider("Drive", 0, 0, 10)}},
+     "mydsp: the plug-in has no name: declare one in metadata() (m->declare(\"name\", \"My Plug-in\")) or give one "
+     "to orvek_add_plugin (PLUGIN_NAME \"My Plug-in\")"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RefusedDescription, ::testing::ValuesIn(refusals),

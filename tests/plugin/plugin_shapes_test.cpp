@@ -181,4 +181,12 @@ TEST(VstWide, EveryOneOfItsParametersReachesTheSound)
     for (size_t s = 0; s < block; ++s) EXPECT_FLOAT_EQ(changed_left[s], left[s] * ratio) << s;
 }
 
+// A generator that declares no name carries the one its build gives.
+TEST(VstNames, ABuildNamesAGeneratorWithoutAName)
+{
+    TestHost host(UNNAMEDTEST_MODULE);
+    ASSERT_NE(host.effect, nullptr);
+    EXPECT_EQ(host.text(effGetEffectName), "Unnamed Test");
+}
+
 }  // namespace

@@ -157,6 +157,8 @@ const GeneratorSpec solo_spec{{{"name", "SoloTest"}, {"nvoices", "1"}},
                               {{ControlKind::horizontal_slider, "freq", 440.0f, 20.0f, 2000.0f, 0.0f},
                                {ControlKind::button, "gate"}}};
 
+const GeneratorSpec unnamed_spec{{}, 0, 2, {{ControlKind::horizontal_slider, "level", 0.5f, 0.0f, 1.0f, 0.0f}}};
+
 const GeneratorSpec renamed_first_spec{{{"name", "RenamedFirst"}},
                                        0,
                                        2,
@@ -196,6 +198,7 @@ voiced_instrument::voiced_instrument() : described_generator(voiced_spec) {}
 mapped_effect::mapped_effect() : described_generator(mapped_spec) {}
 grouped_instrument::grouped_instrument() : described_generator(grouped_spec) {}
 solo_instrument::solo_instrument() : described_generator(solo_spec) {}
+unnamed_instrument::unnamed_instrument() : described_generator(unnamed_spec) {}
 renamed_first::renamed_first() : described_generator(renamed_first_spec) {}
 renamed_next::renamed_next() : described_generator(renamed_next_spec) {}
 refused_effect::refused_effect() : described_generator(refused_spec) {}

@@ -93,6 +93,7 @@ private:
 //   repeat in nested groups, and whose "Tone" declares the symbol
 //   "brightness";
 // - SoloTest: an instrument of one voice;
+// - an unnamed instrument (no "name"), whose name its build gives;
 // - RenamedFirst, RenamedNext: two releases of one plug-in whose control
 //   "Cutoff" became "Brightness", its declared symbol "cutoff" kept.
 #define ORVEK_DESCRIBED_SHAPE(class_name)                              \
@@ -111,6 +112,7 @@ ORVEK_DESCRIBED_SHAPE(voiced_instrument)
 ORVEK_DESCRIBED_SHAPE(mapped_effect)
 ORVEK_DESCRIBED_SHAPE(grouped_instrument)
 ORVEK_DESCRIBED_SHAPE(solo_instrument)
+ORVEK_DESCRIBED_SHAPE(unnamed_instrument)
 ORVEK_DESCRIBED_SHAPE(renamed_first)
 ORVEK_DESCRIBED_SHAPE(renamed_next)
 #undef ORVEK_DESCRIBED_SHAPE
