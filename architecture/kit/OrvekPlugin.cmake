@@ -139,7 +139,14 @@ function(orvek__build_lv2 name)
   add_library(${name}_lv2 MODULE)
   orvek_bind_plugin(${name}_lv2 ${arg_HEADER} ${arg_CLASS} "${arg_URI}" "${arg_CLAP_ID}")
   target_link_libraries(${name}_lv2 PRIVATE Orvek::lv2_entry ${generator})
-  set_target_properties(${name}_lv2 PROPERTIES OUTPUT_NAME ${name} LIBRARY_OUTPUT_DIRECTORY ${bundle})
+  # Linked beside the target's objects and copied into the bundle, which is
+  # made only once the description has passed its check: a refused plug-in
+  # leaves no bundle folder behind, not even from the configure step.
+  set_target_properties(${name}_lv2 PROPERTIES OUTPUT_NAME ${name}
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${name}_lv2.dir)
+  add_custom_command(TARGET ${name}_lv2 POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${bundle}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${name}_lv2> ${bundle}/${name}.so)
   orvek_link_as_plugin(${name}_lv2 lv2/lv2.map)
   # The Turtle files come from the same generator as the binary, so the
   # description cannot drift from it.
@@ -148,6 +155,7 @@ function(orvek__build_lv2 name)
     list(APPEND turtle_files ${bundle}/presets.ttl)
   endif()
   add_custom_command(OUTPUT ${turtle_files}
+    COMMAND $<TARGET_FILE:${describer}> --check
     COMMAND ${CMAKE_COMMAND} -E make_directory ${bundle}
     COMMAND $<TARGET_FILE:${describer}> ${bundle} ${name}.so ${arg_PRESETS}
     DEPENDS ${describer} ${arg_PRESETS}
