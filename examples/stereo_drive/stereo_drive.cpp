@@ -37,23 +37,6 @@ void stereo_drive::buildUserInterface(UI* ui)
     ui->closeBox();
 }
 
-void stereo_drive::instanceInit(int rate)
-{
-    instanceConstants(rate);
-    instanceResetUserInterface();
-    instanceClear();
-}
-
-void stereo_drive::instanceConstants(int rate) { sample_rate = std::max(rate, 1); }
-
-void stereo_drive::instanceResetUserInterface()
-{
-    drive_db = 6.0f;
-    tone_hz = 8000.0f;
-    mix_percent = 100.0f;
-    output_db = 0.0f;
-}
-
 void stereo_drive::instanceClear()
 {
     level_db = -60.0f;
@@ -64,7 +47,7 @@ void stereo_drive::compute(int count, float** inputs, float** outputs)
 {
     // Coefficients, once per block, shared by both channels.
     const float drive = gain_of(drive_db);
-    const float tone = 1.0f - std::exp(-6.2831855f * tone_hz / static_cast<float>(sample_rate));
+    const float tone = 1.0f - std::exp(-6.2831855f * tone_hz / static_cast<float>(std::max(getSampleRate(), 1)));
     const float wet = mix_percent * 0.01f;
     const float dry = 1.0f - wet;
     const float gain = gain_of(output_db);

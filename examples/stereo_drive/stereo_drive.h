@@ -1,47 +1,26 @@
 #pragma once
 
-#include "dsp.h"
-#include "meta.h"
-#include "ui.h"
+#include <orvek_generator.h>
 
 // StereoDrive: a stereo drive effect. Each channel is driven into a tanh
 // saturation, smoothed by a one-pole low-pass ("Tone"), mixed with the dry
 // input ("Mix") and scaled ("Output"); the meter "Level" shows the block's
 // output peak.
 //
-// What a generator class provides:
-// - it derives from dsp and implements its operations; `new stereo_drive()`
-//   (every field zero) followed by init(rate) makes it ready at that rate;
-// - buildUserInterface describes the controls, always in the same order:
-//   each hands out a float field that compute reads (sliders, buttons) or
-//   writes (bargraphs, shown to the host as meters); a declare() just before
-//   a control gives it metadata ("unit", or "midi" "ctrl N" for a controller);
-// - metadata names the plug-in: "name", "author", "version", "license" (and
-//   "nvoices" for an instrument played by notes);
-// - compute renders `count` frames from getNumInputs() input buffers into
-//   getNumOutputs() output buffers, with no allocation, lock or I/O; every
-//   channel runs at the host's rate (rate 1).
-class stereo_drive : public dsp {
+// orvek::generator supplies the bookkeeping (rates, init and its steps,
+// controls reset to their initial values, clone); the class writes its
+// description, its state at rest and compute. Every field is zero when the
+// plug-in layer makes an instance, and init(rate) comes before compute.
+class stereo_drive : public orvek::generator<stereo_drive> {
 public:
-    int getNumInputs() override { return 2; }
-    int getNumOutputs() override { return 2; }
-    int getInputRate(int channel) override { return channel == 0 || channel == 1 ? 1 : -1; }
-    int getOutputRate(int channel) override { return channel == 0 || channel == 1 ? 1 : -1; }
-    int getSampleRate() override { return sample_rate; }
-
-    void init(int rate) override { instanceInit(rate); }
-    void instanceInit(int rate) override;
-    void instanceConstants(int rate) override;
-    void instanceResetUserInterface() override;
-    void instanceClear() override;
-    dsp* clone() override { return new stereo_drive(); }
+    static constexpr int num_inputs = 2, num_outputs = 2;
 
     void metadata(Meta* m) override;
     void buildUserInterface(UI* ui) override;
+    void instanceClear() override;
     void compute(int count, float** inputs, float** outputs) override;
 
 private:
-    int sample_rate;
     // Controls.
     float drive_db;     // gain into the saturation, 0 .. 36 dB
     float tone_hz;      // low-pass corner, 200 .. 20000 Hz

@@ -1,14 +1,18 @@
 // The kit as a generator's author uses it: installed into a prefix of the
 // build folder, then projects of their own configured against that prefix
-// alone (the example effect, an instrument written here, and one whose
-// description the formats cannot carry), built in every format and played
-// by the command-line host as a workstation loads them.
+// alone (the example effect, the installed guide's first plug-in, an
+// instrument written here against dsp and again on orvek::generator, and
+// one whose description the formats cannot carry), built in every format
+// and played by the command-line host as a workstation loads them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -114,17 +118,56 @@ private:
 };
 )";
 
-const char* const tone_project = R"(cmake_minimum_required(VERSION 3.25)
-project(KitTone CXX)
-find_package(Orvek REQUIRED)
-orvek_add_plugin(KitTone CLASS kit_tone HEADER kit_tone.h INCLUDE_DIRS ${CMAKE_CURRENT_SOURCE_DIR})
-)";
+// A project of one generator, found in its own folder.
+std::string project_of(const std::string& name, const std::string& class_name)
+{
+    return "cmake_minimum_required(VERSION 3.25)\nproject(" + name + " CXX)\nfind_package(Orvek REQUIRED)\n" +
+           "orvek_add_plugin(" + name + " CLASS " + class_name + " HEADER " + class_name +
+           ".h INCLUDE_DIRS ${CMAKE_CURRENT_SOURCE_DIR})\n";
+}
 
-// A generator whose control starts outside its own range.
-const char* const refused_project = R"(cmake_minimum_required(VERSION 3.25)
-project(KitRefused CXX)
-find_package(Orvek REQUIRED)
-orvek_add_plugin(KitRefused CLASS kit_refused HEADER kit_refused.h INCLUDE_DIRS ${CMAKE_CURRENT_SOURCE_DIR})
+// KitTone again on the base class: its description, state and compute as
+// they stand above, the bookkeeping left to orvek::generator.
+const char* const tone_based_header = R"(#pragma once
+#include <cmath>
+#include <orvek_generator.h>
+
+class kit_tone_based : public orvek::generator<kit_tone_based> {
+public:
+    static constexpr int num_inputs = 0, num_outputs = 1;
+    void buildUserInterface(UI* ui) override
+    {
+        ui->openVerticalBox("KitToneBased");
+        ui->addButton("Play", &play);
+        ui->declare(&note, "unit", "key");
+        ui->addNumEntry("Note", &note, 69.0f, 0.0f, 127.0f, 1.0f);
+        ui->addVerticalBargraph("Peak", &peak, 0.0f, 1.0f);
+        ui->closeBox();
+    }
+    void instanceClear() override { phase = 0.0f; peak = 0.0f; }
+    void metadata(Meta* m) override
+    {
+        m->declare("name", "KitToneBased");
+        m->declare("author", "Kit tests");
+        m->declare("version", "1.2.0");
+        m->declare("license", "MIT");
+    }
+    void compute(int count, float**, float** outputs) override
+    {
+        const float step = 440.0f * std::exp2((note - 69.0f) / 12.0f) / static_cast<float>(getSampleRate());
+        float top = 0.0f;
+        for (int i = 0; i < count; ++i) {
+            phase += step;
+            phase -= std::floor(phase);
+            outputs[0][i] = play * 0.25f * std::sin(6.2831853f * phase);
+            top = std::fmax(top, std::fabs(outputs[0][i]));
+        }
+        peak = top;
+    }
+
+private:
+    float play, note, peak, phase;
+};
 )";
 
 std::string refused_header()
@@ -137,6 +180,67 @@ std::string refused_header()
             text.replace(at, from.size(), to);
     return text;
 }
+
+// A section of the guide ("## TITLE" up to the next "## ") as the reader
+// finds it: the files it shows (a fenced block after a line "`FILE`:") and
+// its commands (its "sh" blocks, in order).
+struct GuideSection {
+    std::map<std::string, std::string> files;
+    std::string commands;
+};
+
+GuideSection guide_section(const std::string& guide, const std::string& title)
+{
+    GuideSection section;
+    const size_t start = guide.find("\n## " + title + "\n");
+    if (start == std::string::npos) return section;
+    const size_t end = guide.find("\n## ", start + 1);
+    std::istringstream lines(guide.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    std::string named, info, block, last_text;
+    bool fenced = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("```", 0) == 0) {
+            if (!fenced) {
+                info = line.substr(3);
+                named = last_text.size() > 3 && last_text.front() == '`' && last_text.substr(last_text.size() - 2) == "`:"
+                            ? last_text.substr(1, last_text.size() - 3)
+                            : "";
+                block.clear();
+            } else if (!named.empty()) {
+                section.files[named] = block;
+            } else if (info == "sh") {
+                section.commands += block;
+            }
+            fenced = !fenced;
+        } else if (fenced) {
+            block += line + "\n";
+        } else if (!line.empty()) {
+            last_text = line;
+        }
+    }
+    return section;
+}
+
+// The keywords of orvek_add_plugin, read from its cmake_parse_arguments call.
+std::set<std::string> plugin_function_keywords(const std::string& module)
+{
+    std::set<std::string> keywords;
+    const size_t call = module.find("cmake_parse_arguments(PARSE_ARGV 1 arg");
+    if (call == std::string::npos) return keywords;
+    const std::string lists = module.substr(call, module.find(')', call) - call);
+    for (size_t open = lists.find('"'); open != std::string::npos; open = lists.find('"', open + 1)) {
+        const size_t close = lists.find('"', open + 1);
+        std::istringstream words(lists.substr(open + 1, close - open - 1));
+        for (std::string word; std::getline(words, word, ';');)
+            if (!word.empty()) keywords.insert(word);
+        open = close;
+    }
+    return keywords;
+}
+
+// The installed guide and manual page.
+fs::path guide_path() { return prefix / "share" / "doc" / "orvek-dev" / "orvek-kit.md"; }
+fs::path manual_page_path() { return prefix / "share" / "man" / "man7" / "orvek-kit.7"; }
 
 // Renders through orvek-render; `plugin` is a module or a bundle folder.
 Sound render(const fs::path& plugin, const std::string& options, const fs::path& output)
@@ -184,23 +288,27 @@ protected:
                                  "' --prefix '" + prefix.string() + "'",
                              work / "install.txt");
         if (install_status != 0) return;
-        write_file(work / "tone" / "CMakeLists.txt", tone_project);
+        write_file(work / "tone" / "CMakeLists.txt", project_of("KitTone", "kit_tone"));
         write_file(work / "tone" / "kit_tone.h", tone_header);
-        write_file(work / "refused" / "CMakeLists.txt", refused_project);
+        write_file(work / "tone_based" / "CMakeLists.txt", project_of("KitToneBased", "kit_tone_based"));
+        write_file(work / "tone_based" / "kit_tone_based.h", tone_based_header);
+        write_file(work / "refused" / "CMakeLists.txt", project_of("KitRefused", "kit_refused"));
         write_file(work / "refused" / "kit_refused.h", refused_header());
         example_status = build_project(ORVEK_EXAMPLE_DIR, work / "stereo_drive-build");
         tone_status = build_project(work / "tone", work / "tone-build");
+        tone_based_status = build_project(work / "tone_based", work / "tone_based-build");
         refused_status = build_project(work / "refused", work / "refused-build");
     }
 
     void SetUp() override { ASSERT_EQ(install_status, 0) << read_file(work / "install.txt"); }
 
-    static int install_status, example_status, tone_status, refused_status;
+    static int install_status, example_status, tone_status, tone_based_status, refused_status;
 };
 
 int Kit::install_status = -1;
 int Kit::example_status = -1;
 int Kit::tone_status = -1;
+int Kit::tone_based_status = -1;
 int Kit::refused_status = -1;
 
 TEST_F(Kit, InstallsTheGeneratorInterfaceAndThePackageWithNoPathIntoTheSources)
@@ -209,7 +317,8 @@ TEST_F(Kit, InstallsTheGeneratorInterfaceAndThePackageWithNoPathIntoTheSources)
     for (const auto& entry : fs::directory_iterator(prefix / "include" / "orvek"))
         headers.push_back(entry.path().filename());
     std::sort(headers.begin(), headers.end());
-    EXPECT_EQ(headers, (std::vector<std::string>{"dsp.h", "grouped_dsp.h", "meta.h", "resting_dsp.h", "ui.h"}));
+    EXPECT_EQ(headers, (std::vector<std::string>{"dsp.h", "grouped_dsp.h", "meta.h", "orvek_generator.h",
+                                                 "resting_dsp.h", "ui.h"}));
     fs::path package;
     for (const auto& entry : fs::recursive_directory_iterator(prefix))
         if (entry.path().filename() == "OrvekConfig.cmake") package = entry.path().parent_path();
@@ -276,6 +385,106 @@ TEST_F(Kit, OwnInstrumentOfOneOutputBuildsInEveryFormatAndSoundsTheSameInEach)
     EXPECT_NEAR(peak, 0.25f, 1e-3f);
 }
 
+// The same generator on orvek::generator as against dsp: the same samples,
+// a control left at its initial value included (which only the base's
+// reset of the controls puts there), in every format.
+TEST_F(Kit, InstrumentOnTheBaseClassSoundsAsTheSameWrittenAgainstDsp)
+{
+    ASSERT_EQ(tone_status, 0) << read_file(work / "tone-build" / "log.txt");
+    const fs::path build = work / "tone_based-build";
+    ASSERT_EQ(tone_based_status, 0) << read_file(build / "configure.txt") << read_file(build / "log.txt");
+    const struct {
+        const char* name;
+        std::string options;
+    } settings[] = {{"initial_note", "--set Play=1 -t 0.25 --tail 0"},
+                    {"note_set", "--set Play=1 --set Note=57 -t 0.25 --tail 0"},
+                    {"changes", "--at 0.05 Play=1 --at 0.1 Note=40 --at 0.2 Play=0 -t 0.25 --tail 0 -b 100"}};
+    for (const auto& setting : settings) {
+        SCOPED_TRACE(setting.name);
+        const std::string stem = std::string("tone-") + setting.name;
+        const Sound plain = render(work / "tone-build" / "KitTone.so", setting.options, work / (stem + "-dsp.wav"));
+        const Sound based = render(build / "KitToneBased.so", setting.options, work / (stem + "-vst.wav"));
+        const Sound lv2 = render(build / "KitToneBased.lv2", setting.options, work / (stem + "-lv2.wav"));
+        const Sound clap = render(build / "KitToneBased.clap", setting.options, work / (stem + "-clap.wav"));
+        ASSERT_EQ(plain.frames(), 12000);
+        EXPECT_EQ(based.samples, plain.samples);
+        EXPECT_EQ(lv2.samples, plain.samples);
+        EXPECT_EQ(clap.samples, plain.samples);
+    }
+}
+
+TEST_F(Kit, InstallsTheGuideAndItsManualPage)
+{
+    EXPECT_TRUE(fs::exists(guide_path()));
+    EXPECT_TRUE(fs::exists(manual_page_path()));
+}
+
+// The guide's first plug-in, its files and commands taken from the
+// installed guide as they stand, run in a folder of its own with the kit's
+// prefix and the built host found as installed ones are.
+TEST_F(Kit, GuidesFirstPluginBuildsAndSoundsTheSameInEveryFormatByItsOwnCommands)
+{
+    const GuideSection section = guide_section(read_file(guide_path()), "A first plug-in");
+    ASSERT_EQ(section.files.size(), 2u);
+    ASSERT_TRUE(section.files.count("CMakeLists.txt"));
+    ASSERT_FALSE(section.commands.empty());
+    const fs::path folder = work / "guide";
+    for (const auto& [name, text] : section.files) write_file(folder / name, text);
+    fs::copy_file(ORVEK_DEMO_MIDI, folder / "notes.mid", fs::copy_options::overwrite_existing);
+    write_file(folder / "commands.sh", section.commands);
+    const char* const system_path = std::getenv("PATH");
+    const std::string path = fs::path(ORVEK_RENDER_PATH).parent_path().string() + ":" +
+                             fs::path(ORVEK_CMAKE_COMMAND).parent_path().string() + ":" +
+                             (system_path ? system_path : "/usr/bin:/bin");
+    const int status = run("cd '" + folder.string() + "' && env PATH='" + path + "' CMAKE_PREFIX_PATH='" +
+                               prefix.string() + "' sh -e -x commands.sh",
+                           folder / "commands.log");
+    const std::string log = read_file(folder / "commands.log");
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_NE(log.find("\nthe same samples in every format\n"), std::string::npos) << log;
+    const Sound vst = read_sound(folder / "vst.caf");
+    ASSERT_EQ(vst.channels, 1);
+    EXPECT_TRUE(all_finite(vst));
+    EXPECT_GT(*std::max_element(vst.samples[0].begin(), vst.samples[0].end()), 0.1f);
+}
+
+// Every argument of orvek_add_plugin is explained in the guide's list and
+// the manual page's, and neither explains one the function does not take.
+TEST_F(Kit, GuideAndManualPageExplainEveryArgumentOfThePluginFunction)
+{
+    fs::path module;
+    for (const auto& entry : fs::recursive_directory_iterator(prefix))
+        if (entry.path().filename() == "OrvekPlugin.cmake") module = entry.path();
+    const std::set<std::string> keywords = plugin_function_keywords(read_file(module));
+    ASSERT_GE(keywords.size(), 10u) << module;
+
+    const std::string guide = read_file(guide_path());
+    const size_t list = guide.find("\n## orvek_add_plugin\n");
+    std::istringstream guide_lines(guide.substr(list, guide.find("\n## ", list + 1) - list));
+    std::set<std::string> in_guide;
+    for (std::string line; std::getline(guide_lines, line);)
+        if (line.rfind("- `", 0) == 0) in_guide.insert(line.substr(3, line.find('`', 3) - 3));
+    const std::string page = read_file(manual_page_path());
+    const size_t entries = page.find("\n.SH ORVEK_ADD_PLUGIN\n");
+    std::istringstream page_lines(page.substr(entries, page.find("\n.SH ", entries + 1) - entries));
+    std::set<std::string> in_page;
+    bool entry_head = false;
+    for (std::string line; std::getline(page_lines, line);) {
+        if (entry_head) {
+            std::istringstream words(line.substr(line.find(' ') + 1));
+            std::string word;
+            words >> word;
+            in_page.insert(word);
+        }
+        entry_head = line == ".TP";
+    }
+    // The plug-in's NAME heads either list too.
+    std::set<std::string> expected = keywords;
+    expected.insert("NAME");
+    EXPECT_EQ(in_guide, expected);
+    EXPECT_EQ(in_page, expected);
+}
+
 TEST_F(Kit, DescriptionTheFormatsCannotCarryStopsTheBuildNamingTheControl)
 {
     const fs::path build = work / "refused-build";
@@ -285,7 +494,7 @@ TEST_F(Kit, DescriptionTheFormatsCannotCarryStopsTheBuildNamingTheControl)
               std::string::npos)
         << log;
     EXPECT_FALSE(fs::exists(build / "KitRefused.so"));
-    EXPECT_FALSE(fs::exists(build / "KitRefused.lv2" / "KitRefused.so"));
+    EXPECT_FALSE(fs::exists(build / "KitRefused.lv2"));
     EXPECT_FALSE(fs::exists(build / "KitRefused.clap"));
 }
 
