@@ -40,6 +40,9 @@ struct ParameterInfo {
     bool output;         // written by the generator, only read by a host
     int midi_controller = -1;       // the MIDI controller that moves it (any channel), -1 for none
     bool releases_notes = false;    // a change releases the sounding notes
+    // Played rather than part of a sound ("freq", "gain", "gate",
+    // "polyphony", "tuning"): no factory sound sets it, loading one keeps it.
+    bool played = false;
     std::vector<ScalePoint> scale_points{};
 };
 
@@ -137,6 +140,16 @@ public:
     // values holds state_size() bytes. Values reach the sound at the next
     // block; stored values come back as they were stored.
     void restore_state(const float* values);
+
+    // [any-thread] The factory sounds the plug-in is built with.
+    static int factory_sound_count();
+    // Empty for a number that is not a sound's.
+    static const char* factory_sound_name(int sound);
+    // [any-thread] never on the audio thread, as a state call: the state of
+    // factory sound `sound` (state_size() bytes into values), with NaN for
+    // every played control, which a restore leaves as it is; false for a
+    // number that is not a sound's.
+    bool factory_sound_state(int sound, float* values) const;
 
     // [any-thread] The name of the selected tuning file; empty for equal
     // temperament.

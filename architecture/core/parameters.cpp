@@ -31,6 +31,7 @@ ParameterInfo Instrument::tuning_parameter(float tunings)
 {
     ParameterInfo tuning{"tuning", "", "tuning", 0.0f, tunings, 1.0f, 0.0f, ParameterKind::list, false};
     tuning.scale_points = {{0.0f, "equal temperament"}};
+    tuning.played = true;
     return tuning;
 }
 
@@ -49,6 +50,9 @@ void Instrument::build_parameter_list()
         parameters.push_back(ParameterInfo{engine->port_name(p), unit ? unit : "", "", e.min, e.max, e.step,
                                            e.init, kind_of(e.kind), is_output_control(e.kind)});
     }
+    // The controls a note would drive, when there are no voices to drive them.
+    for (ParameterInfo& info : parameters)
+        info.played = info.name == "freq" || info.name == "gain" || info.name == "gate";
     for (const auto& [controller, port] : engine->mapped_controllers())
         parameters[static_cast<size_t>(port)].midi_controller = controller;
     if (has_voices()) {
@@ -56,6 +60,7 @@ void Instrument::build_parameter_list()
         ParameterInfo polyphony{"polyphony", "", "", 1.0f, voices, 1.0f, static_cast<float>(std::max(voice_capacity() / 2, 1)),
                                 ParameterKind::integer, false};
         polyphony.releases_notes = true;
+        polyphony.played = true;
         parameters.push_back(polyphony);
         if (is_tuning(control_count + 1))
             parameters.push_back(tuning_parameter(static_cast<float>(VSTPlugin::tuning_count())));

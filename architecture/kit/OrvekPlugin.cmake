@@ -108,6 +108,10 @@ function(orvek__build_vst2 name)
   endif()
   orvek_link_as_plugin(${name} vst_shell/module.map)
   add_dependencies(${name} ${name}_check)
+  if(DEFINED arg_PRESETS)
+    target_sources(${name} PRIVATE ${factory_sounds_source})
+    target_compile_definitions(${name} PRIVATE ORVEK_HAS_FACTORY_SOUNDS)
+  endif()
   if(NOT arg_NO_INSTALL)
     install(TARGETS ${name} LIBRARY DESTINATION ${ORVEK_VST_DIR})
   endif()
@@ -118,6 +122,8 @@ function(orvek__build_vst2 name)
     add_executable(${preset_writer})
     orvek_bind_plugin(${preset_writer} ${arg_HEADER} ${arg_CLASS} "${arg_URI}" "${arg_CLAP_ID}")
     target_link_libraries(${preset_writer} PRIVATE Orvek::vst_preset_writer ${generator})
+    target_sources(${preset_writer} PRIVATE ${factory_sounds_source})
+    target_compile_definitions(${preset_writer} PRIVATE ORVEK_HAS_FACTORY_SOUNDS)
     set(presets_dir $<TARGET_FILE_DIR:${name}>/${name}.presets)
     set(written ${CMAKE_CURRENT_BINARY_DIR}/${name}.presets-written)
     add_custom_command(OUTPUT ${written}
@@ -261,6 +267,15 @@ function(orvek_add_plugin name)
     DEPENDS ${describer}
     COMMENT "Checking the description of ${name}")
   add_custom_target(${name}_check DEPENDS ${checked})
+  if(DEFINED arg_PRESETS)
+    # The factory sounds as a table compiled into the modules that offer
+    # them as programs.
+    set(factory_sounds_source ${CMAKE_CURRENT_BINARY_DIR}/${name}_factory_sounds.cpp)
+    add_custom_command(OUTPUT ${factory_sounds_source}
+      COMMAND $<TARGET_FILE:${describer}> --factory-sounds ${arg_PRESETS} ${factory_sounds_source}
+      DEPENDS ${describer} ${arg_PRESETS}
+      COMMENT "Compiling in the factory sounds of ${name}")
+  endif()
 
   foreach(format ${known_formats})
     if(format IN_LIST arg_FORMATS)

@@ -157,3 +157,41 @@ std::string factory_preset_file_stem(const std::string& name)
     std::replace(stem.begin(), stem.end(), ' ', '_');
     return stem;
 }
+
+std::string factory_sounds_source(const FactoryPresetFile& file)
+{
+    std::string source = "// The plug-in's factory sounds, made from its preset file when it is built.\n"
+                         "namespace {\n\n";
+    for (size_t i = 0; i < file.presets.size(); ++i) {
+        const FactoryPreset& preset = file.presets[i];
+        if (preset.settings.empty()) continue;
+        std::string controls, values;
+        for (const auto& [index, value] : preset.settings) {
+            char text[40];
+            std::snprintf(text, sizeof text, "%.17g", value);
+            controls += (controls.empty() ? "" : ", ") + std::to_string(index);
+            values += (values.empty() ? "" : ", ") + std::string(text);
+        }
+        source += "const int controls_" + std::to_string(i) + "[] = {" + controls + "};\n";
+        source += "const double values_" + std::to_string(i) + "[] = {" + values + "};\n";
+    }
+    source += "\nstruct Sound {\n    const char* name;\n    const int* controls;\n    const double* values;\n"
+              "    int count;\n};\n\nconst Sound sounds[] = {\n";
+    for (size_t i = 0; i < file.presets.size(); ++i) {
+        const FactoryPreset& preset = file.presets[i];
+        const std::string n = std::to_string(i);
+        // Preset names hold no character a C++ string would have to escape.
+        source += "    {\"" + preset.name + "\", " +
+                  (preset.settings.empty() ? std::string("nullptr, nullptr, 0")
+                                           : "controls_" + n + ", values_" + n + ", " +
+                                                 std::to_string(preset.settings.size())) +
+                  "},\n";
+    }
+    source += "};\n\n}  // namespace\n\n"
+              "int bound_factory_sound_count()\n{\n    return static_cast<int>(sizeof sounds / sizeof sounds[0]);\n}\n\n"
+              "const char* bound_factory_sound_name(int sound)\n{\n    return sounds[sound].name;\n}\n\n"
+              "int bound_factory_sound_settings(int sound, const int** controls, const double** values)\n{\n"
+              "    *controls = sounds[sound].controls;\n    *values = sounds[sound].values;\n"
+              "    return sounds[sound].count;\n}\n";
+    return source;
+}

@@ -36,6 +36,10 @@ FactoryPresetFile read_factory_presets(const std::string& path, const Instrument
 // instrument at its initial values.
 void apply_factory_preset(const FactoryPreset& preset, Instrument& instrument);
 
+// The C++ source of the plug-in's factory sound table (the functions
+// factory_sounds.h declares), compiled into its modules.
+std::string factory_sounds_source(const FactoryPresetFile& file);
+
 // The file name of a preset's files, without extension: its name with '_'
 // for every space ("Warm Pad" -> "Warm_Pad").
 std::string factory_preset_file_stem(const std::string& name);

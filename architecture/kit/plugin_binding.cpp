@@ -44,3 +44,22 @@ bool vst_original_module()
 {
     return ORVEK_VST_ORIGINAL_MODULE;
 }
+
+#ifndef ORVEK_HAS_FACTORY_SOUNDS
+// Built without factory sounds (the table is compiled in beside the
+// binding when it has them).
+int bound_factory_sound_count()
+{
+    return 0;
+}
+
+const char* bound_factory_sound_name(int)
+{
+    return "";
+}
+
+int bound_factory_sound_settings(int, const int**, const double**)
+{
+    return 0;
+}
+#endif

@@ -2,10 +2,12 @@
 // from the module's own code:
 //   orvek-vst-presets PRESET_FILE OUTPUT_DIR
 // OUTPUT_DIR then holds one NAME.fxp per preset (factory_presets.h) and no
-// other .fxp: the bytes a host writes when it saves the module's program
-// after typing in the preset's values. A preset file with problems is
+// other .fxp: the module's program of the sound, named after it, whose
+// played controls ("freq", "gate", "polyphony", "tuning") a load leaves as
+// they are. A preset file with problems is
 // refused: one line per problem on stderr, exit status 1, nothing written.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,36 +28,28 @@ VstIntPtr quiet_host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, floa
     return opcode == audioMasterVersion ? kVstVersion : 0;
 }
 
-// [main-thread] The module's program after the preset's values are typed
-// in, as a host saves it.
-std::vector<unsigned char> program_file(const FactoryPreset& preset)
+// [main-thread] The program file of factory sound `sound`: the module's
+// chunk of the sound's state, in which what the player plays (NaN) stays
+// as it is when a host loads it, and the sound's name.
+std::vector<unsigned char> program_file(int sound)
 {
-    AEffect* effect = createEffectInstance(quiet_host)->getAeffect();
-    const auto request = [effect](VstInt32 opcode, VstInt32 index, void* ptr) {
-        return effect->dispatcher(effect, opcode, index, 0, ptr, 0.0f);
-    };
-    for (const auto& [index, value] : preset.settings) {
-        char text[40];
-        std::snprintf(text, sizeof text, "%.17g", value);
-        request(effString2Parameter, index, text);
-    }
+    auto* wrapper = static_cast<VSTWrapper*>(createEffectInstance(quiet_host));
+    AEffect* effect = wrapper->getAeffect();
     ProgramPreset program;
     program.opaque_chunk = (effect->flags & effFlagsProgramChunks) != 0;
     program.plugin_id = effect->uniqueID;
     program.plugin_version = effect->version;
     program.parameter_count = effect->numParams;
-    char name[kVstMaxProgNameLen + 1] = {};
-    request(effGetProgramName, 0, name);
-    program.name = name;
+    program.name = Instrument::factory_sound_name(sound);
+    std::vector<float> state(wrapper->instrument->state_size() / sizeof(float));
+    wrapper->instrument->factory_sound_state(sound, state.data());
     if (program.opaque_chunk) {
-        void* data = nullptr;
-        const auto size = static_cast<size_t>(request(effGetChunk, 0, &data));
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        program.chunk.assign(bytes, bytes + size);
+        program.chunk.resize(state.size() * sizeof(float));
+        if (!state.empty()) std::memcpy(program.chunk.data(), state.data(), program.chunk.size());
     } else {
         for (int i = 0; i < effect->numParams; ++i) program.parameters.push_back(effect->getParameter(effect, i));
     }
-    request(effClose, 0, nullptr);
+    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
     return encode_preset(program);
 }
 
@@ -84,7 +78,10 @@ int main(int argc, char** argv)
     // A preset renamed or removed leaves no file behind.
     for (const auto& entry : fs::directory_iterator(dir, error))
         if (entry.path().extension() == ".fxp") fs::remove(entry.path(), error);
-    for (const FactoryPreset& preset : file.presets)
-        if (!write_file(dir / (factory_preset_file_stem(preset.name) + ".fxp"), program_file(preset))) return 1;
+    // The sounds compiled in are the file's, in its order.
+    for (int sound = 0; sound < Instrument::factory_sound_count(); ++sound)
+        if (!write_file(dir / (factory_preset_file_stem(Instrument::factory_sound_name(sound)) + ".fxp"),
+                        program_file(sound)))
+            return 1;
     return 0;
 }

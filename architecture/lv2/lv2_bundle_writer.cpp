@@ -2,6 +2,8 @@
 // at build time, from the instrument the binary is built from:
 //   orvek-lv2-bundle BUNDLE_DIR BINARY_FILE_NAME [PRESET_FILE]   check, then write
 //   orvek-lv2-bundle --check                                     check only
+//   orvek-lv2-bundle --factory-sounds PRESET_FILE SOURCE_FILE    the factory
+//       sound table compiled into the plug-in's modules
 // PRESET_FILE: factory presets (factory_presets.h), written as presets.ttl.
 // A description the formats cannot carry is refused: one line per problem
 // on stderr, exit status 1, nothing written.
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "factory_presets.h"
 #include "instrument.h"
 #include "lv2_description.h"
 #include "lv2_version.h"
@@ -29,6 +32,11 @@ bool write_file(const std::string& path, const std::string& text)
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "--factory-sounds") == 0) {
+        const FactoryPresetFile file = read_factory_presets(argv[2], Instrument(48000));
+        for (const std::string& problem : file.problems) std::fprintf(stderr, "%s\n", problem.c_str());
+        return file.problems.empty() && write_file(argv[3], factory_sounds_source(file)) ? 0 : 1;
+    }
     const bool check_only = argc == 2 && std::strcmp(argv[1], "--check") == 0;
     if ((argc < 3 || argc > 4) && !check_only) {
         std::fprintf(stderr, "usage: orvek-lv2-bundle BUNDLE_DIR BINARY_FILE_NAME [PRESET_FILE]\n"

@@ -32,7 +32,8 @@ void write_preset(std::ostream& out, const FactoryPreset& preset)
     bool first = true;
     for (int i = 0; i < instrument.control_parameter_count(); ++i) {
         const ParameterInfo& p = instrument.parameter(i);
-        if (p.output) continue;
+        // What the player plays is no part of a sound: loading it keeps them.
+        if (p.output || p.played) continue;
         out << (first ? "[\n" : " , [\n") << "        lv2:symbol \"" << p.symbol << "\" ;\n"
             << "        pset:value " << turtle_number(instrument.value(i)) << "\n    ]";
         first = false;

@@ -15,7 +15,7 @@ AudioEffect* createEffectInstance(audioMasterCallback host)
 }
 
 VSTWrapper::VSTWrapper(audioMasterCallback host)
-    : AudioEffectX(host, 1, Instrument::declared_parameter_count()),
+    : AudioEffectX(host, program_count(), Instrument::declared_parameter_count()),
       instrument(std::make_unique<Instrument>(getSampleRate())),
       queue(*instrument)
 {

@@ -7,7 +7,8 @@
 #include "vst_audio_effect_x.h"
 
 // The plug-in object a host drives: the VST 2.4 requests translated into
-// calls of one instrument; one program, its state as one chunk. Events
+// calls of one instrument: the program "Default" and, but for the original
+// module, one program per factory sound; its state as one chunk. Events
 // take effect at their deltaFrames in the next processing call, or, for the
 // original module, when they are handed over.
 class VSTWrapper : public AudioEffectX {
@@ -63,6 +64,9 @@ public:
     VstInt32 getVendorVersion() override;
     VstPlugCategory getPlugCategory() override;
     VstInt32 canDo(char* text) override;
+
+    // "Default", then the factory sounds (none for the original module).
+    static VstInt32 program_count();
 
 private:
     VstInt32 chunk_bytes() const { return static_cast<VstInt32>(instrument->state_size()); }

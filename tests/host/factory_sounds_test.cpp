@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -256,7 +257,30 @@ TEST_F(FactorySounds, NoTwoAreAlike)
     std::printf("closest pair: %s, %.2f dB apart\n", pair.c_str(), closest);
 }
 
-TEST_F(FactorySounds, ProgramFilesHoldWhatSavePresetWritesForTheSettings)
+// A program file (FPCh) as its parts: the program name, and the chunk as
+// floats (the instrument's state, in the processor's byte order).
+struct ProgramFileParts {
+    std::string name;
+    std::vector<float> state;
+};
+
+ProgramFileParts program_file_parts(const std::vector<unsigned char>& bytes)
+{
+    constexpr size_t name_at = 28, name_size = 28, chunk_at = 60;
+    ProgramFileParts parts;
+    if (bytes.size() < chunk_at) return parts;
+    parts.name.assign(reinterpret_cast<const char*>(bytes.data() + name_at), name_size);
+    parts.name.resize(parts.name.find('\0') == std::string::npos ? name_size : parts.name.find('\0'));
+    parts.state.resize((bytes.size() - chunk_at) / sizeof(float));
+    if (!parts.state.empty()) std::memcpy(parts.state.data(), bytes.data() + chunk_at, parts.state.size() * sizeof(float));
+    return parts;
+}
+
+// Each program file is its sound, named after it: the state --save-preset
+// writes after the sound's settings, but for what the player plays ("freq"
+// and "gate" of the mono edition, "polyphony" and "tuning" of the
+// polyphonic one), which it marks as not a number so that a load keeps them.
+TEST_F(FactorySounds, ProgramFilesAreTheSoundsAndLeaveWhatThePlayerPlays)
 {
     TempDir dir;
     for (const auto& [name, settings] : preset_file_settings())
@@ -265,8 +289,20 @@ TEST_F(FactorySounds, ProgramFilesHoldWhatSavePresetWritesForTheSettings)
             for (const std::string& setting : settings) arguments.insert(arguments.end(), {"--set", setting});
             arguments.insert(arguments.end(), {"--save-preset", dir / "saved.fxp", "-q"});
             ASSERT_EQ(run_host(arguments).status, 0) << name;
-            EXPECT_EQ(read_bytes(program_folder(module) + "/" + file_stem(name) + ".fxp"), read_bytes(dir / "saved.fxp"))
-                << name << " in " << module;
+            const ProgramFileParts factory =
+                program_file_parts(read_bytes(program_folder(module) + "/" + file_stem(name) + ".fxp"));
+            const ProgramFileParts saved = program_file_parts(read_bytes(dir / "saved.fxp"));
+            EXPECT_EQ(factory.name, name);
+            ASSERT_EQ(factory.state.size(), saved.state.size()) << name;
+            int kept = 0;
+            for (size_t i = 0; i < factory.state.size(); ++i) {
+                if (std::isnan(factory.state[i])) {
+                    ++kept;
+                    continue;
+                }
+                EXPECT_EQ(factory.state[i], saved.state[i]) << name << " in " << module << ", value " << i;
+            }
+            EXPECT_EQ(kept, 2) << name << " in " << module;
         }
 }
 

@@ -134,7 +134,8 @@ TEST_F(Poly, ChunkCarriesPolyphonyAndTuning)
     } cases[] = {
         {2.9f, 2.0f, "2 voices", "2 beta"},
         {100.0f, 10.0f, "8 voices", "3 gamma"},  // beyond the last tuning: the last
-        {std::numeric_limits<float>::quiet_NaN(), -2.0f, "1 voices", "0 default"},
+        // Not a number: the polyphony stays (as a factory sound keeps it).
+        {std::numeric_limits<float>::quiet_NaN(), -2.0f, "8 voices", "0 default"},
         {-5.0f, 1.0f, "1 voices", "1 alpha"},
     };
     for (const auto& c : cases) {
