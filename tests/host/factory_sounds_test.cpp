@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "host_run.h"
+#include "lv2_preset_ports.h"
 #include "lv2_test_host.h"
 
 namespace {
@@ -306,56 +307,6 @@ TEST_F(FactorySounds, ProgramFilesAreTheSoundsAndLeaveWhatThePlayerPlays)
         }
 }
 
-// The port values of the bundle's preset called label, as an LV2 host gets
-// them: lilv's state of the preset, restored through a port-value callback.
-std::map<std::string, float> lv2_preset_ports(const std::string& bundle, const char* uri, const std::string& label)
-{
-    struct Map {
-        std::map<std::string, LV2_URID> ids;
-        static LV2_URID id(LV2_URID_Map_Handle self, const char* text)
-        {
-            auto& ids = static_cast<Map*>(self)->ids;
-            return ids.emplace(text, static_cast<LV2_URID>(ids.size() + 1)).first->second;
-        }
-    } uris;
-    LV2_URID_Map map{&uris, Map::id};
-    const LV2_URID float_type = Map::id(&uris, LV2_ATOM__Float);
-
-    LilvWorld* world = lilv_world_new();
-    LilvNode* bundle_uri = lilv_new_file_uri(world, nullptr, (bundle + "/").c_str());
-    lilv_world_load_bundle(world, bundle_uri);
-    LilvNode* plugin_uri = lilv_new_uri(world, uri);
-    LilvNode* preset_class = lilv_new_uri(world, LV2_PRESETS__Preset);
-    LilvNode* label_property = lilv_new_uri(world, LILV_NS_RDFS "label");
-    const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), plugin_uri);
-    struct Restored {
-        std::map<std::string, float> ports;
-        LV2_URID float_type;
-    } restored{{}, float_type};
-    LilvNodes* presets = plugin ? lilv_plugin_get_related(plugin, preset_class) : nullptr;
-    LILV_FOREACH (nodes, i, presets) {
-        const LilvNode* preset = lilv_nodes_get(presets, i);
-        lilv_world_load_resource(world, preset);
-        LilvNode* name = lilv_world_get(world, preset, label_property, nullptr);
-        const bool wanted = name && label == lilv_node_as_string(name);
-        lilv_node_free(name);
-        if (!wanted) continue;
-        LilvState* state = lilv_state_new_from_world(world, &map, preset);
-        lilv_state_restore(
-            state, nullptr,
-            [](const char* symbol, void* self, const void* value, uint32_t size, uint32_t type) {
-                auto* into = static_cast<Restored*>(self);
-                if (type == into->float_type && size == sizeof(float))
-                    into->ports[symbol] = *static_cast<const float*>(value);
-            },
-            &restored, 0, nullptr);
-        lilv_state_free(state);
-    }
-    lilv_nodes_free(presets);
-    for (LilvNode* node : {bundle_uri, plugin_uri, preset_class, label_property}) lilv_node_free(node);
-    lilv_world_free(world);
-    return restored.ports;
-}
 
 // A chord and a note over it, in seconds, at velocity 100.
 struct Note {
