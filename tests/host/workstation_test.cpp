@@ -76,6 +76,7 @@ const int polyphony = 14;  // the parameter; 4 voices by default
 // The polyphonic edition as a factory sound leaves it: nothing set by hand.
 const Edition poly_factory_lv2{"Morvandel_42qx Poly", "LV2", "lv2", "urn:orvek:Morvandel_42qx_Poly", "",
                                port_state, 16};
+const Edition poly_factory_vst{"Morvandel_42qx Poly", "LXVST", "lxvst", "1838380425", "", chunk_state, 15};
 const char* const factory_sound = "Warm Pad";
 
 // The example effect, built here and not installed: Drive (parameter 0) at
@@ -430,6 +431,9 @@ protected:
 
     // A session with the plug-in as the instrument of a MIDI track, played
     // as `more` says, and what it exported.
+    // A factory sound chosen from Ardour's list, played from the region.
+    void expect_factory_sound_as_rendered(const Edition& edition, const std::vector<std::string>& plugin);
+
     void create_session(const Edition& edition, const std::vector<std::string>& more, Created& created)
     {
         RunResult run = lua(edition, "create_session.lua", more);
@@ -780,21 +784,20 @@ TEST_F(Workstation, PlaysTheInstalledPolyphonicLv2BundleFromARegion)
     expect_resaved_unchanged(poly_lv2, created.session);
 }
 
-// Ardour lists the factory sounds in the LV2 edition's preset menu, loads one
-// and plays the region with it: its export is orvek-render's --preset render
-// of the same notes from the same installed bundle. Both split their runs at
-// every note; what is left is the export's dither (about 2e-5 RMS) and the
+// Ardour lists the factory sounds in the edition's preset menu (the LV2
+// bundle's presets, the VST module's programs), loads one and plays the
+// region with it: its export is orvek-render's --preset render of the same
+// notes from the same installed plug-in. Both split their runs at every
+// note; what is left is the export's dither (about 2e-5 RMS) and the
 // controls' 20 ms smoothing, which in Ardour starts from the values before
 // the preset, a few blocks before the export: under 3e-3 of the sound (-50
-// dB), where another sound differs by far more.
-TEST_F(Workstation, PlaysAFactorySoundFromThePresetListOfTheInstalledLv2Bundle)
+// dB), where another sound differs by far more. plugin: orvek-render's
+// options that load the plug-in Ardour plays.
+void Workstation::expect_factory_sound_as_rendered(const Edition& edition, const std::vector<std::string>& plugin)
 {
-    ASSERT_NO_FATAL_FAILURE(use_installed_bundle("Morvandel_42qx_Poly"));
-    if (IsSkipped()) return;
-
     Created created;
     ASSERT_NO_FATAL_FAILURE(
-        create_session(poly_factory_lv2, {notes_setting(), std::string("ORVEK_PRESET=") + factory_sound}, created));
+        create_session(edition, {notes_setting(), std::string("ORVEK_PRESET=") + factory_sound}, created));
     EXPECT_NE(created.out.find(std::string("preset ") + factory_sound + "\n"), std::string::npos) << created.out;
     const std::smatch listed = [&] {
         std::smatch match;
@@ -812,12 +815,16 @@ TEST_F(Workstation, PlaysAFactorySoundFromThePresetListOfTheInstalledLv2Bundle)
     events.push_back({short_note.start, 0x90, short_note.key, 100});
     events.push_back({short_note.start + short_note.length, 0x80, short_note.key, 0});
     write_midi_file((work.path() / "notes.mid").string(), events);
-    // The installed host, finding the bundle where Ardour did.
-    const RunResult rendered = run_program({(prefix / "bin" / "orvek-render").string(), "--lv2", poly_factory_lv2.unique_id, "--preset",
-                                            factory_sound, "--midi", (work.path() / "notes.mid").string(), "-t", "3",
-                                            "--tail", "0", "-b", "1024", "-f", "float", "-q",
-                                            (work.path() / "preset.wav").string()},
-                                           environment);
+    // The installed host, finding the plug-in where Ardour did.
+    std::vector<std::string> arguments{(prefix / "bin" / "orvek-render").string()};
+    arguments.insert(arguments.end(), plugin.begin(), plugin.end());
+    for (const std::string& argument : {std::string("--preset"), std::string(factory_sound), std::string("--midi"),
+                                        (work.path() / "notes.mid").string(), std::string("-t"), std::string("3"),
+                                        std::string("--tail"), std::string("0"), std::string("-b"),
+                                        std::string("1024"), std::string("-f"), std::string("float"), std::string("-q"),
+                                        (work.path() / "preset.wav").string()})
+        arguments.push_back(argument);
+    const RunResult rendered = run_program(arguments, environment);
     ASSERT_EQ(rendered.status, 0) << rendered.err;
     const Sound expected = read_sound((work.path() / "preset.wav").string());
     const Sound& exported = created.exported;
@@ -828,6 +835,55 @@ TEST_F(Workstation, PlaysAFactorySoundFromThePresetListOfTheInstalledLv2Bundle)
     const double residual = aligned_residual(exported, expected, frame(0.1), frame(short_note.start - 0.1));
     std::printf("export against --preset over the chord: %.3g of the sound\n", residual);
     EXPECT_LT(residual, 3e-3);
+}
+
+TEST_F(Workstation, PlaysAFactorySoundFromThePresetListOfTheInstalledLv2Bundle)
+{
+    ASSERT_NO_FATAL_FAILURE(use_installed_bundle("Morvandel_42qx_Poly"));
+    if (IsSkipped()) return;
+    expect_factory_sound_as_rendered(poly_factory_lv2, {"--lv2", poly_factory_lv2.unique_id});
+}
+
+TEST_F(Workstation, PlaysAFactorySoundFromTheProgramListOfTheInstalledModule)
+{
+    std::string description;
+    ASSERT_NO_FATAL_FAILURE(scan_installed_module("Morvandel_42qx_Poly.so", description));
+    if (IsSkipped()) return;
+    expect_factory_sound_as_rendered(poly_factory_vst,
+                                     {"--module", (prefix / "lib" / "vst" / "Morvandel_42qx_Poly.so").string()});
+}
+
+// Two presets orvek-render saved into a bundle of one's own, beside the
+// built edition: Ardour lists both apart from each other and from the
+// factory sounds, and loads one by its label, the file's name.
+TEST_F(Workstation, ListsAndLoadsPresetsSavedByTheHost)
+{
+    ASSERT_NO_FATAL_FAILURE(use_built_bundle(fs::path(LV2_BUILD_DIR) / "Morvandel_42qx_Poly.lv2"));
+    if (IsSkipped()) return;
+    const fs::path saved = work.path() / "lv2" / "saved.lv2";
+    fs::create_directories(saved);
+    std::string manifest =
+        "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+        "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n";
+    for (const auto& [label, gain] : {std::pair<std::string, std::string>{"bright", "3"}, {"dark", "1.5"}}) {
+        const RunResult made = run_host({"-q", "--lv2", poly_factory_lv2.unique_id, "--set", "Gain=" + gain, "--set",
+                                         "Torque=0.5", "--save-preset", (saved / (label + ".ttl")).string()});
+        ASSERT_EQ(made.status, 0) << made.err;
+        manifest += "<" + label + ".ttl> a pset:Preset ; lv2:appliesTo <" + poly_factory_lv2.unique_id +
+                    "> ; rdfs:seeAlso <" + label + ".ttl> .\n";
+    }
+    write_text(saved / "manifest.ttl", manifest);
+    const RunResult factory = run_host({"--lv2", poly_factory_lv2.unique_id, "--list"});
+    std::smatch factory_count;
+    ASSERT_TRUE(std::regex_search(factory.out, factory_count, std::regex("\npresets: +([0-9]+)"))) << factory.out;
+
+    Created created;
+    ASSERT_NO_FATAL_FAILURE(create_session(poly_factory_lv2, {notes_setting(), "ORVEK_PRESET=dark"}, created));
+    EXPECT_NE(created.out.find("preset dark\n"), std::string::npos) << created.out;
+    EXPECT_NE(created.out.find("presets " + std::to_string(std::stoi(factory_count[1]) + 2) + "\n"), std::string::npos)
+        << created.out;
+    EXPECT_NEAR(created.set.at(2), 1.5, 1e-6);    // Gain
+    EXPECT_NEAR(created.set.at(11), 0.5, 1e-6);   // Torque
 }
 
 TEST_F(Workstation, PlaysTheInstalledPolyphonicModuleFromARegion)
