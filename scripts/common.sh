@@ -12,9 +12,10 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev lilv-utils sordi lv2fi
 # clang with its sanitizer and libFuzzer runtimes, for the fuzz targets.
 RELIABILITY_PACKAGES=(clang libclang-rt-14-dev)
 # The hosts the workstation tests drive: Ardour, GStreamer's LV2 elements
-# with its command-line tools, and Qtractor, whose plug-in scanner reads the
-# CLAP files; each test is skipped without its host.
-WORKSTATION_PACKAGES=(ardour gstreamer1.0-tools gstreamer1.0-plugins-bad qtractor)
+# with its command-line tools, Qtractor, whose plug-in scanner reads the
+# CLAP files, and jalv on JACK's dummy back end, which loads saved LV2
+# presets; each test is skipped without its host.
+WORKSTATION_PACKAGES=(ardour gstreamer1.0-tools gstreamer1.0-plugins-bad qtractor jalv jackd2)
 # The Debian packages' build (scripts/build-packages.sh): the build itself
 # (BUILD_PACKAGES less g++ and make, which build-essential brings, are the
 # Build-Depends of debian/control) and lintian's check of the packages.

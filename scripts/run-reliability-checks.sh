@@ -45,7 +45,7 @@ configure() {  # build dir, extra cmake arguments...
 
 # ---- AddressSanitizer and UndefinedBehaviorSanitizer: every test ----
 # The tests that load the plug-ins into other programs (the workstation,
-# Qtractor's plug-in scanner, lv2file, GStreamer), which are not built with
+# Qtractor's plug-in scanner, jalv, lv2file, GStreamer), which are not built with
 # the sanitizers, and the exhaustive check of the compressor's quiet levels,
 # which tests the C library over 10^9 floats and which the sanitizers only
 # slow down, run in the normal test run.
@@ -65,7 +65,7 @@ if configure "$asan_build" -DORVEK_SANITIZE=address,undefined -DORVEK_BUILD_TEST
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   TMPDIR=$(build_tmp "$asan_build") \
     ctest --test-dir "$asan_build" -j"$jobs" \
-      -E 'Workstation|QtractorScanner|Lv2File|GStreamer|CompressorQuietLevel.EveryQuieterLevel|OtherForms/GeneratorEquivalence' \
+      -E 'Workstation|QtractorScanner|JalvLists|Lv2File|GStreamer|CompressorQuietLevel.EveryQuieterLevel|OtherForms/GeneratorEquivalence' \
       --output-on-failure </dev/null \
     >"$asan_build/ctest.log" 2>&1
   status=$?

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +86,14 @@ Outputs open_outputs(const Options& options, const SoundFormat& format, int chan
                        (outputs.preset && outputs.preset->is_standard_output());
     if (taken) outputs.report = stderr;
     return outputs;
+}
+
+// What a saved preset is called where its file carries a name: the file's
+// name without its extension; on standard output, the plug-in's name.
+std::string preset_label(const std::string& path, Plugin& plugin)
+{
+    if (path == "-") return plugin.name();
+    return std::filesystem::path(path).stem().string();
 }
 
 // The plug-in's state before rendering: the preset, then every --set in order.
@@ -356,7 +365,8 @@ int run(int argc, char** argv)
     RenderPlan plan = make_plan(*plugin, options, input.get());
 
     if (outputs.preset) {
-        const std::vector<unsigned char> bytes = plugin->preset_bytes();
+        const std::vector<unsigned char> bytes =
+            plugin->labelled_preset_bytes(preset_label(options.save_preset_path, *plugin));
         outputs.preset->write_all(bytes.data(), bytes.size());
         if (!renders) {
             outputs.preset->commit();

@@ -339,7 +339,10 @@ plug-in and parameters
       --load-preset FILE        load a preset before any --set (.fxp for VST,
                                 an LV2 preset in Turtle for LV2, the state
                                 bytes for CLAP)
-      --save-preset FILE        save the state after the --set options
+      --save-preset FILE        save the state after the --set options, in
+                                the same forms; an LV2 preset is the file's
+                                own (its subject "<>"), labelled with the
+                                file's name without its extension
 
 rendering
   -r, --rate HZ                 sample rate (default 48000)

@@ -28,3 +28,7 @@ std::optional<double> leading_number(const std::string& text);
 
 // A number in the shortest form that keeps six significant digits.
 std::string number_text(double value);
+
+// text with every byte that does not belong to a well-formed UTF-8 sequence
+// replaced by U+FFFD, as a file manager shows such a file name.
+std::string valid_utf8(const std::string& text);

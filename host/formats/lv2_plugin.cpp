@@ -28,7 +28,12 @@
 namespace {
 
 constexpr size_t sequence_bytes = 1 << 16;
-constexpr const char* preset_subject = "urn:orvek-render:preset";
+// A saved preset's subject is the file itself, written "<>" (lilv writes a
+// subject relative to the base, here the same URI). A host resolves it
+// against the file it reads (jalv -l and lilv_state_new_from_file by its
+// path, a bundle through its manifest's rdfs:seeAlso), so every preset file
+// has a URI of its own, and a copied or renamed one stays whole.
+constexpr const char* preset_document = "file:///preset.ttl";
 // lilv writes the preset with these prefixes but without declaring them;
 // declared, the file is Turtle that any LV2 host reads.
 constexpr const char* preset_prefixes =
@@ -496,13 +501,17 @@ void Lv2Plugin::set_port_value(const char* symbol, void* self, const void* value
     if (std::isfinite(number)) plugin->port_values_[c->port] = plugin->held_value(*c, number);
 }
 
-std::vector<unsigned char> Lv2Plugin::preset_bytes()
+std::vector<unsigned char> Lv2Plugin::preset_bytes() { return labelled_preset_bytes(name_); }
+
+std::vector<unsigned char> Lv2Plugin::labelled_preset_bytes(const std::string& label)
 {
     LilvState* state = lilv_state_new_from_instance(plugin_, instance_, uris_.map(), nullptr, nullptr, nullptr,
                                                     nullptr, port_value, this,
                                                     LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features_.data());
     if (!state) throw HostError("the LV2 plug-in " + quoted(uri_) + " gave no state to save");
-    char* text = lilv_state_to_string(world_, uris_.map(), uris_.unmap(), state, preset_subject, nullptr);
+    // Turtle is UTF-8 throughout; a file name need not be.
+    lilv_state_set_label(state, valid_utf8(label).c_str());
+    char* text = lilv_state_to_string(world_, uris_.map(), uris_.unmap(), state, preset_document, preset_document);
     lilv_state_free(state);
     if (!text) throw HostError("cannot write the LV2 plug-in's state as Turtle");
     const std::string turtle = std::string(preset_prefixes) + text;
@@ -513,7 +522,9 @@ std::vector<unsigned char> Lv2Plugin::preset_bytes()
 void Lv2Plugin::load_preset(const std::string& path)
 {
     const std::vector<unsigned char> bytes = read_input_file(path, "cannot load preset");
-    const std::string text(bytes.begin(), bytes.end());
+    // A subject "<>" needs a base to resolve against; which one does not
+    // matter, the preset is found by its class. Older files name their own.
+    const std::string text = std::string("@base <") + preset_document + "> .\n" + std::string(bytes.begin(), bytes.end());
     LilvState* state = nullptr;
     {
         QuietStandardError quiet;

@@ -46,7 +46,9 @@ public:
     void set_normalised(int index, double value) override;
     std::optional<std::string> set_text(int index, const std::string& text) override;
 
+    // Labelled with the plug-in's name.
     std::vector<unsigned char> preset_bytes() override;
+    std::vector<unsigned char> labelled_preset_bytes(const std::string& label) override;
     void load_preset(const std::string& path) override;
     std::vector<std::string> factory_presets() override;
     void load_factory_preset(const std::string& name) override;

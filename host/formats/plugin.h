@@ -66,6 +66,14 @@ public:
     // The whole state: a VST program preset (.fxp), for LV2 a preset of the
     // control values in Turtle, for CLAP the bytes its state extension saves.
     virtual std::vector<unsigned char> preset_bytes() = 0;
+    // The state as a preset file called label, for a format whose preset
+    // files carry their own name (LV2: rdfs:label); the others' are the
+    // preset_bytes().
+    virtual std::vector<unsigned char> labelled_preset_bytes(const std::string& label)
+    {
+        (void)label;
+        return preset_bytes();
+    }
     virtual void load_preset(const std::string& path) = 0;
     // The names of the plug-in's factory presets, sorted.
     virtual std::vector<std::string> factory_presets() = 0;

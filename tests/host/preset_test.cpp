@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -169,13 +170,17 @@ TEST(Preset, Lv2PresetHoldsTheControlValuesInTurtle)
     ASSERT_EQ(run_host({"--lv2", mono, "--set", "Gain=4", "--set", "freq=440", "--save-preset", dir / "a.ttl"}).status, 0);
     const std::vector<unsigned char> bytes = read_bytes(dir / "a.ttl");
     const std::string text(bytes.begin(), bytes.end());
-    for (const char* words : {"@prefix pset: <http://lv2plug.in/ns/ext/presets#>", "a pset:Preset",
-                              "lv2:appliesTo <urn:orvek:Morvandel_42qx>", "lv2:symbol \"gain\" ;\n\t\tpset:value 4.0",
+    // Its subject is the file itself, its label the file's name.
+    for (const char* words : {"@prefix pset: <http://lv2plug.in/ns/ext/presets#>", "\n<>\n\ta pset:Preset",
+                              "lv2:appliesTo <urn:orvek:Morvandel_42qx>", "rdfs:label \"a\"",
+                              "lv2:symbol \"gain\" ;\n\t\tpset:value 4.0",
                               "lv2:symbol \"freq\" ;\n\t\tpset:value 440.0"})
         EXPECT_NE(text.find(words), std::string::npos) << words << " in\n" << text;
 
-    ASSERT_EQ(run_host({"--lv2", mono, "--load-preset", dir / "a.ttl", "--save-preset", dir / "b.ttl"}).status, 0);
-    EXPECT_EQ(read_bytes(dir / "b.ttl"), bytes);
+    // Saved again under the same name, elsewhere: the same bytes.
+    std::filesystem::create_directory(dir / "again");
+    ASSERT_EQ(run_host({"--lv2", mono, "--load-preset", dir / "a.ttl", "--save-preset", dir / "again/a.ttl"}).status, 0);
+    EXPECT_EQ(read_bytes(dir / "again/a.ttl"), bytes);
     const RunResult listed = run_host({"--lv2", mono, "--load-preset", dir / "a.ttl", "--list"});
     EXPECT_EQ(listed_display(listed.out, "Gain"), "4") << listed.out;
     EXPECT_EQ(listed_display(listed.out, "freq"), "440") << listed.out;
