@@ -24,6 +24,24 @@ int matching(Plugin& plugin, const std::string& parameter, bool (*equal)(const s
 
 bool exactly(const std::string& a, const std::string& b) { return a == b; }
 
+// The one control whose name ends in the text after a group ("Level" for
+// "Osc 2 / Level"), case aside, or -1; throws, naming them all, when
+// several do.
+int matching_label(Plugin& plugin, const std::string& label)
+{
+    std::vector<int> found;
+    for (int i = 0; i < plugin.control_count(); ++i) {
+        const std::string& name = plugin.control(i).name;
+        const size_t after = name.rfind(" / ");
+        if (after != std::string::npos && same_text(name.substr(after + 3), label)) found.push_back(i);
+    }
+    if (found.size() <= 1) return found.empty() ? -1 : found.front();
+    std::string candidates;
+    for (size_t k = 0; k < found.size(); ++k)
+        candidates += (k == 0 ? "" : k + 1 == found.size() ? " and " : ", ") + quoted(plugin.control(found[k]).name);
+    throw usage_error("parameter name " + quoted(label) + " is ambiguous: it matches " + candidates);
+}
+
 int settable(Plugin& plugin, int index)
 {
     const ControlDescription& control = plugin.control(index);
@@ -37,6 +55,7 @@ int find_control(Plugin& plugin, const std::string& parameter)
 {
     if (const int exact = matching(plugin, parameter, exactly); exact >= 0) return settable(plugin, exact);
     if (const int loose = matching(plugin, parameter, same_text); loose >= 0) return settable(plugin, loose);
+    if (const int label = matching_label(plugin, parameter); label >= 0) return settable(plugin, label);
 
     const int count = plugin.control_count();
     if (const auto index = parse_integer(parameter)) {

@@ -137,6 +137,7 @@ std::string fill(std::string argument, const std::string& out)
         {"{crashes_in_process}", FIXTURE_CRASHES_IN_PROCESS_PATH},
         {"{odd_samples}", FIXTURE_ODD_SAMPLES_PATH},
         {"{effect}", EFFECT_MODULE_PATH},
+        {"{grouped}", GROUPED_MODULE_PATH},
         // The longest name with ".wav" that a file system of 255-byte names takes.
         {"{long_name}", std::string(251, 'n')},
     };
@@ -202,6 +203,13 @@ const Case cases[] = {
 
     // Parameters.
     {"unknown_parameter", {"--set", "Loudness=1", "--list"}, 2, "unknown parameter \"Loudness\""},
+    // Labels that repeat in groups: the name with its groups, or a label
+    // that only one control has.
+    {"parameter_by_its_groups", {"-m", "{grouped}", "--set", "Osc 2 / Level=0.25", "--set", "delay / level=1",
+                                 "--set", "Tone=0", "-t", "0.01", "-q", "{out}/a.wav"},
+     0, "", {"a.wav"}},
+    {"ambiguous_label", {"-m", "{grouped}", "--set", "Rate=1", "--list"}, 2,
+     "parameter name \"Rate\" is ambiguous: it matches \"Osc 1 / Rate\" and \"Osc 2 / Rate\""},
     {"value_not_accepted", {"--set", "Gain=loud", "--list"}, 1, "parameter \"Gain\" does not accept \"loud\""},
     {"lv2_value_not_accepted", {"--lv2", "urn:orvek:Morvandel_42qx", "--set", "Gain=loud", "--list"}, 1,
      "parameter \"Gain\" does not accept \"loud\": it takes a number"},
