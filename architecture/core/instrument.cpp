@@ -3,6 +3,7 @@
 #include "instrument.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -30,6 +31,14 @@ const char* Instrument::vendor() { return VSTPlugin::meta_get("author", ""); }
 const char* Instrument::product() { return VSTPlugin::meta_get("description", ""); }
 const char* Instrument::version() { return VSTPlugin::meta_get("version", "0.0"); }
 const char* Instrument::licence() { return VSTPlugin::meta_get("license", ""); }
+
+std::string Instrument::name_token()
+{
+    std::string token = name();
+    for (char& c : token)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.') c = '_';
+    return token;
+}
 
 std::vector<std::string> Instrument::description_problems()
 {

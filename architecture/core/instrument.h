@@ -74,6 +74,10 @@ public:
     static const char* product();
     static const char* version();
     static const char* licence();
+    // [any-thread] The name as ids and URIs take it: every character other
+    // than a letter, a digit, "-" and "." made "_" ("Morvandel_42qx Poly" ->
+    // "Morvandel_42qx_Poly").
+    static std::string name_token();
     // [main-thread] What in the generator's description the plug-in
     // formats cannot carry, one line per problem ("Name: control "Label":
     // problem"); empty when a plug-in can be built from it. Makes no
