@@ -4,11 +4,11 @@
 # reads MIDI files, draws the picture of a render, hosts LV2 plug-ins,
 # measures loudness and writes its JSON summary; lv2-dev: the LV2 edition's
 # headers.
-BUILD_PACKAGES=(g++ cmake make pkg-config libboost-dev libsndfile1-dev libsmf-dev libcairo2-dev lv2-dev
+BUILD_PACKAGES=(g++ cmake make pkg-config libboost-dev libsndfile1-dev libsmf-dev libcairo2-dev libx11-dev lv2-dev
   liblilv-dev libebur128-dev nlohmann-json3-dev)
 # sord_validate and lv2info check the LV2 edition; lv2file runs the example
-# effect over a sound file.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev lilv-utils sordi lv2file)
+# effect over a sound file; Xvfb is the X server the windows open on.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev lilv-utils sordi lv2file xvfb)
 # clang with its sanitizer and libFuzzer runtimes, for the fuzz targets.
 RELIABILITY_PACKAGES=(clang libclang-rt-14-dev)
 # The hosts the workstation tests drive: Ardour, GStreamer's LV2 elements

@@ -54,6 +54,9 @@ mkdir -p "$asan_build"
 cat >"$supp" <<'EOF'
 # The picture of a render: fontconfig keeps its caches for the process.
 leak:libfontconfig.so
+# A plug-in window: cairo-xlib keeps about 3 KB of each X connection it has
+# drawn on after the connection is closed (from the second one on).
+leak:libcairo.so
 EOF
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: all tests"
 if configure "$asan_build" -DORVEK_SANITIZE=address,undefined -DORVEK_BUILD_TESTS=ON \

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "block_event.h"
+#include "control_layout.h"
 
 // The format-neutral instrument: everything a plug-in front end needs, in
 // plain C++ types. It owns the engine; a front end translates its format's
@@ -105,6 +106,10 @@ public:
     // symbol or name it is, else those whose name ends in it after a group
     // ("Level" for "Osc 1 / Level" and "Osc 2 / Level"); none when none.
     std::vector<int> parameters_named(const std::string& text) const;
+    // [any-thread] The window's layout: a vertical group without a label
+    // holding the generator's groups and controls as it declares them,
+    // then, with voices, a horizontal group of "polyphony" and "tuning".
+    LayoutNode layout() const;
 
     // [any-thread] one atomic store, picked up at the next block. Values
     // that are not numbers change nothing; indices that are not parameters,

@@ -150,6 +150,12 @@ public:
     const std::string& port_name(int p) const { return port_names[static_cast<size_t>(p)]; }
     // The symbol the generator declares for port p ("symbol" metadata), or null.
     const char* port_symbol(int p) const { return ui[0]->last_meta(ctrls[p], "symbol"); }
+    // The generator's description in declaration order: elements
+    // 0 .. element_count()-1, the boxes it opens and closes among its
+    // controls, and the last value declared for `key` on element j (or null).
+    int element_count() const { return ui[0]->elem_count; }
+    const ui_elem_record_t& element(int j) const { return ui[0]->elems[j]; }
+    const char* element_meta(int j, const char* key) const { return ui[0]->last_meta(j, key); }
     // [any-thread] one atomic load or store; the next block picks a store up
     float port_value(int p) const { return load_cell(ports[p]); }
     void set_port_value(int p, float value) { store_cell(ports[p], value); }

@@ -24,7 +24,9 @@
 #                                 module did: events take effect when handed over,
 #                                 at the next block's first frame (not at their
 #                                 deltaFrames), no plug-in category, the vendor
-#                                 version the decimal number of "version" x 1000
+#                                 version the decimal number of "version" x 1000,
+#                                 and no window
+#     [NO_GUI]                    no window: hosts show their generic controls
 #     [NO_INSTALL])               built only, never installed
 #
 # Targets: NAME (the module NAME.so), NAME_lv2 (the bundle NAME.lv2/) and
@@ -101,7 +103,13 @@ endfunction()
 function(orvek__build_vst2 name)
   add_library(${name} MODULE)
   orvek_bind_plugin(${name} ${arg_HEADER} ${arg_CLASS} "${arg_URI}" "${arg_CLAP_ID}")
-  target_link_libraries(${name} PRIVATE Orvek::vst_entry ${generator})
+  # The original module answers as it always has: without an editor.
+  if(arg_NO_GUI OR arg_VST_ORIGINAL_MODULE)
+    set(editor Orvek::vst_no_editor)
+  else()
+    set(editor Orvek::vst_editor)
+  endif()
+  target_link_libraries(${name} PRIVATE Orvek::vst_entry ${editor} ${generator})
   set_target_properties(${name} PROPERTIES OUTPUT_NAME ${name})
   if(arg_VST_ORIGINAL_MODULE)
     target_compile_definitions(${name} PRIVATE ORVEK_VST_ORIGINAL_MODULE=true)
@@ -195,7 +203,7 @@ function(orvek__build_clap name)
 endfunction()
 
 function(orvek_add_plugin name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "NO_INSTALL;VST_ORIGINAL_MODULE"
+  cmake_parse_arguments(PARSE_ARGV 1 arg "NO_INSTALL;VST_ORIGINAL_MODULE;NO_GUI"
     "CLASS;HEADER;PLUGIN_NAME;URI;CLAP_ID;LV2_BUNDLE_DIR;PRESETS" "INCLUDE_DIRS;SOURCES;LINK_LIBRARIES;FORMATS")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "orvek_add_plugin(${name}): unknown arguments: ${arg_UNPARSED_ARGUMENTS}")

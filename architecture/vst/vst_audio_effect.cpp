@@ -133,9 +133,22 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
             return ptr ? getChunk(static_cast<void**>(ptr), index != 0) : 0;
         case effSetChunk:
             return ptr ? setChunk(ptr, static_cast<VstInt32>(value), index != 0) : 0;
+        case effEditGetRect:
+            return cEditor && ptr && cEditor->getRect(static_cast<ERect**>(ptr)) ? 1 : 0;
+        case effEditOpen:
+            return cEditor && cEditor->open(ptr) ? 1 : 0;
+        case effEditClose:
+            if (cEditor) {
+                cEditor->close();
+            }
+            return 0;
+        case effEditIdle:
+            if (cEditor) {
+                cEditor->idle();
+            }
+            return 0;
         default:
-            // Editor requests (effEditGetRect .. effIdentify) included: there
-            // is no editor.
+            // The deprecated editor requests included.
             return 0;
     }
 }

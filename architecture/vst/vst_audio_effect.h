@@ -3,6 +3,7 @@
 // base calls back to the host.
 #pragma once
 
+#include "vst_editor.h"
 #include "vst_interface.h"
 
 class AudioEffect {
@@ -33,6 +34,14 @@ public:
     void setNumOutputs(VstInt32 outputs) { cEffect.numOutputs = outputs; }
     void canProcessReplacing(bool state = true) { setFlag(effFlagsCanReplacing, state); }
     void programsAreChunks(bool state = true) { setFlag(effFlagsProgramChunks, state); }
+    // The editor the effEdit* requests go to, which outlives every request
+    // (null: none, and no editor flag).
+    void setEditor(VstEditor* editor)
+    {
+        cEditor = editor;
+        setFlag(effFlagsHasEditor, editor != nullptr);
+    }
+    VstEditor* getEditor() const { return cEditor; }
 
     // [any-thread]
     float getSampleRate() const { return sampleRate; }
@@ -41,6 +50,17 @@ public:
     // Interface version of the host (audioMasterVersion); 1, the oldest, when
     // there is no host or it does not answer. [main-thread]
     VstInt32 getMasterVersion();
+
+    // [main-thread] from the editor: a person's edit of a parameter, one
+    // gesture: beginEdit, then setParameterAutomated (the value set, and
+    // told to the host) for each value, then endEdit.
+    bool beginEdit(VstInt32 index) { return callHost(audioMasterBeginEdit, index) != 0; }
+    void setParameterAutomated(VstInt32 index, float value)
+    {
+        setParameter(index, value);
+        callHost(audioMasterAutomate, index, 0, nullptr, value);
+    }
+    bool endEdit(VstInt32 index) { return callHost(audioMasterEndEdit, index) != 0; }
 
     // ---- operations a plug-in overrides ----
 
@@ -96,4 +116,5 @@ protected:
     VstInt32 numParams;
     VstInt32 curProgram = 0;
     AEffect cEffect{};
+    VstEditor* cEditor = nullptr;
 };

@@ -293,10 +293,22 @@ struct VstParameterProperties {
     char future[16];
 };
 
+// ---- editor ----
+
+// The editor window's rectangle in pixels (effEditGetRect hands the host a
+// pointer to one the plug-in keeps).
+struct ERect {
+    VstInt16 top;
+    VstInt16 left;
+    VstInt16 bottom;
+    VstInt16 right;
+};
+
 // ---- layout checks ----
 
 static_assert(sizeof(VstInt32) == 4 && sizeof(VstIntPtr) == sizeof(void*));
 static_assert(sizeof(float) == 4);
+static_assert(sizeof(ERect) == 8);
 static_assert(kEffectMagic == 0x56737450);
 
 static_assert(sizeof(VstEvent) == 32);

@@ -8,13 +8,15 @@
 ORVEK_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster)
 {
     if (!audioMaster || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
-    AudioEffect* effect = nullptr;
+    VSTWrapper* effect = nullptr;
     try {
-        effect = createEffectInstance(audioMaster);
+        effect = static_cast<VSTWrapper*>(createEffectInstance(audioMaster));
+        effect->attach_editor(make_vst_editor(*effect));
     } catch (const std::bad_alloc&) {
+        delete effect;
         return nullptr;  // out of memory: no instance
     }
-    return effect ? effect->getAeffect() : nullptr;
+    return effect->getAeffect();
 }
 
 // Older hosts look for "main"; it is not the program's main function.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "fatal_check.h"
 #include "host_text.h"
@@ -40,6 +41,12 @@ VSTWrapper::VSTWrapper(audioMasterCallback host)
 VSTWrapper::~VSTWrapper()
 {
     std::free(progdata);
+}
+
+void VSTWrapper::attach_editor(std::unique_ptr<VstEditor> window)
+{
+    editor = std::move(window);
+    setEditor(editor.get());
 }
 
 void VSTWrapper::suspend()

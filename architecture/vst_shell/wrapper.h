@@ -17,6 +17,9 @@ public:
     EventQueue queue;
     char program_name[25];
     float* progdata;  // the stored program, also the chunk handed out
+    // The window, or null; declared after the instrument it shows, so that
+    // it goes first.
+    std::unique_ptr<VstEditor> editor;
 
     // [main-thread] from the entry point
     explicit VSTWrapper(audioMasterCallback host);
@@ -65,6 +68,10 @@ public:
     VstPlugCategory getPlugCategory() override;
     VstInt32 canDo(char* text) override;
 
+    // [main-thread] from the entry point: the editor the host may open
+    // (null: none, and no editor flag).
+    void attach_editor(std::unique_ptr<VstEditor> window);
+
     // "Default", then the factory sounds (none for the original module).
     static VstInt32 program_count();
 
@@ -73,6 +80,11 @@ private:
 };
 
 AudioEffect* createEffectInstance(audioMasterCallback host);
+
+// The editor of a module: its window (wrapper_editor.cpp) or none
+// (wrapper_without_editor.cpp), whichever the module is linked with.
+// [main-thread] from the entry point
+std::unique_ptr<VstEditor> make_vst_editor(VSTWrapper& plugin);
 
 // Whether the VST module answers as the plug-in's original module: its
 // events take effect when the host hands them over (at the next block's

@@ -1,0 +1,231 @@
+// Hand-made descriptions of the shapes the description fuzzer explores, each
+// built in turn as the kit's describer builds it: the check refuses it with
+// lines of text, or the plug-in built from it keeps what the check promises
+// (unique symbols and names, defaults in range, Turtle that serd reads back
+// as written, every grid value reached through the VST mapping).
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "description_promises.h"
+#include "instrument.h"
+#include "replayed_generator.h"
+
+namespace {
+
+using Kind = RecordedCall::Kind;
+using Metadata = std::vector<std::pair<std::string, std::string>>;
+
+RecordedCall slider(const char* label, float init, float min, float max, float step = 0.0f)
+{
+    return {Kind::horizontal_slider, label, init, min, max, step};
+}
+RecordedCall entry(const char* label, float init, float min, float max, float step)
+{
+    return {Kind::num_entry, label, init, min, max, step};
+}
+RecordedCall meter(const char* label, float min, float max) { return {Kind::vertical_bargraph, label, 0, min, max}; }
+RecordedCall button(const char* label) { return {Kind::button, label}; }
+RecordedCall check_button(const char* label) { return {Kind::check_button, label}; }
+RecordedCall box(const char* label, Kind kind = Kind::open_vertical_box) { return {kind, label}; }
+RecordedCall close_box() { return {Kind::close_box, ""}; }
+RecordedCall declare(const char* key, const char* value) { return {Kind::declare, key, 0, 0, 0, 0, value}; }
+
+const Metadata named = {{"name", "Case"}, {"version", "1.0.0"}};
+
+Metadata with(Metadata extra)
+{
+    Metadata all = named;
+    all.insert(all.end(), extra.begin(), extra.end());
+    return all;
+}
+
+// A stereo effect of these calls.
+RecordedDescription effect(std::vector<RecordedCall> calls, Metadata metadata = named)
+{
+    return {std::move(metadata), 2, 2, std::move(calls)};
+}
+
+// An instrument of `voices` voices, its voice controls first.
+RecordedDescription voiced(const char* voices, std::vector<RecordedCall> calls)
+{
+    std::vector<RecordedCall> all = {slider("freq", 440, 20, 2000), slider("gain", 0.5f, 0, 1), button("gate")};
+    all.insert(all.end(), calls.begin(), calls.end());
+    return {with({{"nvoices", voices}}), 0, 2, std::move(all)};
+}
+
+RecordedDescription stepped(float init, float min, float max, float step)
+{
+    return effect({slider("Stepped", init, min, max, step)});
+}
+
+struct DescriptionCase {
+    const char* what;
+    RecordedDescription description;
+};
+
+std::string case_name(const ::testing::TestParamInfo<DescriptionCase>& info) { return info.param.what; }
+void PrintTo(const DescriptionCase& c, std::ostream* out) { *out << c.what; }
+
+class AcceptedDescription : public ::testing::TestWithParam<DescriptionCase> {};
+
+TEST_P(AcceptedDescription, KeepsWhatTheCheckPromises)
+{
+    replay(GetParam().description);
+    const std::string described = listing(replayed_description());
+    ASSERT_THAT(build_refusals(), ::testing::IsEmpty()) << described;
+    Instrument instrument(48000);
+    EXPECT_THAT(broken_promises(instrument), ::testing::IsEmpty()) << described;
+}
+
+const DescriptionCase accepted[] = {
+    // Grids the mapping reaches.
+    {"UnitRangeInHundredths", stepped(0.5f, 0, 1, 0.01f)},
+    {"UnitRangeContinuous", stepped(0.5f, 0, 1, 0)},
+    {"HalvesAcrossZero", stepped(0, -2, 2, 0.5f)},
+    {"WholeNumbersAcrossZero", stepped(0, -64, 64, 1)},
+    {"MidiValues", stepped(64, 0, 127, 1)},
+    {"FrequenciesInHertz", stepped(440, 20, 20000, 1)},
+    {"AllNegative", stepped(-5, -10, -1, 0.5f)},
+    {"AllPositiveOffZero", stepped(3, 1.5f, 9.5f, 1)},
+    {"FiftyThousandSteps", stepped(0, 0, 50000, 1)},
+    {"OneStepIsTheRange", stepped(0, 0, 1, 1)},
+    {"StepsOfAQuarter", stepped(0, -1, 1, 0.25f)},
+    {"WideRangeWideSteps", stepped(0, -1e30f, 1e30f, 1e29f)},
+    {"TinyRangeTinySteps", stepped(1e-3f, 0, 1e-2f, 1e-5f)},
+    {"SmallestNormalSpan", stepped(0, 0, 2 * FLT_MIN, FLT_MIN)},
+    {"InitialValueOffTheGrid", stepped(0.333f, 0, 1, 0.1f)},
+    {"InitialValueAtTheTop", stepped(10, 0, 10, 1)},
+    {"NumberEntry", effect({entry("Mode", 1, 0, 3, 1)})},
+    {"ButtonsAndCheckButtons", effect({button("Trigger"), check_button("Bypass")})},
+    {"MetersOfAnyRange", effect({meter("Level", -70, 6), meter("Peak", 0, 4), meter("Huge", -FLT_MAX / 2, FLT_MAX / 2)})},
+    // Texts of any characters, escaped for Turtle and read back as written.
+    {"QuotesAndBackslashes", effect({slider("Say \"hi\" \\ bye", 0, 0, 1)}, {{"name", "Q \" \\"}, {"version", "1.0.0"}})},
+    {"LineEndsAndTabs", effect({slider("one\ntwo\rthree\tfour", 0, 0, 1)},
+                               with({{"description", "A line\r\nand another.\n"}, {"author", "Tab\tbed"}}))},
+    {"ControlCharacters", effect({slider("bell\x07 escape\x1B del\x7F", 0, 0, 1)}, with({{"author", "\x01\x02\x1F"}}))},
+    {"TwoThreeAndFourByteCharacters",
+     effect({slider("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB9", 0, 0, 1)}, with({{"author", "Ren\xC3\xA9"}}))},
+    {"UnitsOfAnyText", effect({declare("unit", "%\"\\"), slider("Mix", 50, 0, 100, 1), declare("unit", "Hz"),
+                               slider("Cutoff", 1000, 20, 20000), declare("unit", "lin"), meter("Gain", 0, 4)})},
+    {"LicencesAndDescriptions", effect({slider("Drive", 0, 0, 1)},
+                                       with({{"license", "GPLv3"}, {"description", "Drives \"hard\"."}}))},
+    {"NameOfPunctuationOnly", effect({slider("Drive", 0, 0, 1)}, {{"name", "!!! ???"}, {"version", "0.1.0"}})},
+    {"EmptyAuthor", effect({slider("Drive", 0, 0, 1)}, with({{"author", ""}}))},
+    // Labels that read as the ports' symbols.
+    {"LabelledAsAudioPorts", effect({slider("out left", 0, 0, 1), slider("Out_Right", 0, 0, 1),
+                                     slider("in left", 0, 0, 1), slider("in right", 0, 0, 1)})},
+    {"LabelledAsPlainPorts", {named, 1, 1, {slider("in", 0, 0, 1), slider("out", 0, 0, 1)}}},
+    {"LabelledAsNumberedPorts", {named, 3, 3, {slider("out 2", 0, 0, 1), slider("in_3", 0, 0, 1), slider("out_0", 0, 0, 1)}}},
+    {"LabelledAsTheMidiInput", effect({declare("midi", "ctrl 1"), slider("MIDI in", 0, 0, 1), slider("midi_in", 0, 0, 1)})},
+    {"LabelledAsTheGroups", effect({slider("main in", 0, 0, 1), slider("main_out", 0, 0, 1)})},
+    // Symbols derived and declared.
+    {"DeclaredSymbol", effect({declare("symbol", "cutoff"), slider("Brightness", 0, 0, 1)})},
+    {"DeclaredSymbolADerivedOneWouldTake",
+     effect({slider("Level", 0, 0, 1), declare("symbol", "level"), slider("Volume", 0, 0, 1)})},
+    {"LabelsOfOneSymbol", effect({slider("Level!", 0, 0, 1), slider("Level?", 0, 0, 1), slider("level", 0, 0, 1)})},
+    {"LabelStartingWithADigit", effect({slider("2nd", 0, 0, 1), slider("p_2nd", 0, 0, 1)})},
+    {"LabelWithoutLettersOrDigits", effect({slider("%%", 0, 0, 1), slider("parameter", 0, 0, 1)})},
+    // Groups.
+    {"RepeatedLabelsInNestedGroups",
+     effect({box("Osc 1"), slider("Level", 0, 0, 1), close_box(), box("Osc 2"), slider("Level", 0, 0, 1), close_box(),
+             box("Fx"), box("Delay"), slider("Level", 0, 0, 1), close_box(), box("Reverb"), slider("Level", 0, 0, 1),
+             close_box(), close_box()})},
+    {"GroupsOfEveryKind",
+     effect({box("Tabs", Kind::open_tab_box), box("Row", Kind::open_horizontal_box), slider("Rate", 0, 0, 1), close_box(),
+             box("Column"), slider("Rate", 0, 0, 1), close_box(), close_box()})},
+    {"UnlabelledGroups", effect({box(""), slider("Depth", 0, 0, 1), close_box(), box(""), box(""), slider("Speed", 0, 0, 1),
+                                 close_box(), close_box()})},
+    {"OuterBoxNamedAfterThePlugin",
+     effect({box("Case"), box("A"), slider("Level", 0, 0, 1), close_box(), box("B"), slider("Level", 0, 0, 1), close_box(),
+             close_box()})},
+    {"GroupMetadata", effect({declare("tooltip", "the group"), box("Osc"), declare("style", "knob"), slider("Level", 0, 0, 1),
+                              close_box()})},
+    {"GroupLabelsWithSlashesAndQuotes",
+     effect({box("A / B"), slider("Level", 0, 0, 1), close_box(), box("\"A\""), slider("Level", 0, 0, 1), close_box()})},
+    {"DeclarationAtTheEnd", effect({slider("Level", 0, 0, 1), declare("tooltip", "of nothing")})},
+    // Voices and channels.
+    {"OneVoice", voiced("1", {})},
+    {"FourVoices", voiced("4", {slider("Tone", 0.5f, 0, 1, 0.1f)})},
+    {"MostVoices", voiced("127", {})},
+    {"VoicesWithAMappedControl", voiced("8", {declare("midi", "ctrl 74"), slider("Cutoff", 0.5f, 0, 1)})},
+    {"SecondFreqAndGateArePlainControls", voiced("2", {slider("freq", 1, 0, 2), button("gate")})},
+    {"NoVoices", {with({{"nvoices", "0"}}), 0, 1, {slider("freq", 440, 20, 2000), button("gate")}}},
+    {"OnlyAnOutput", {named, 0, 1, {}}},
+    {"OnlyAnInput", {named, 1, 0, {slider("Level", 0, 0, 1)}}},
+    {"MostChannels", {named, 128, 128, {slider("Level", 0, 0, 1)}}},
+    {"OddChannels", {named, 3, 5, {}}},
+    {"EffectMappedByController", effect({declare("midi", "ctrl 0"), slider("A", 0, 0, 1), declare("midi", "ctrl 127"),
+                                         slider("B", 0, 0, 1)})},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, AcceptedDescription, ::testing::ValuesIn(accepted), case_name);
+
+class RefusedDescription : public ::testing::TestWithParam<std::pair<DescriptionCase, const char*>> {};
+
+TEST_P(RefusedDescription, IsRefusedWithLinesOfText)
+{
+    replay(GetParam().first.description);
+    const std::vector<std::string> lines = build_refusals();
+    EXPECT_THAT(lines, ::testing::Contains(::testing::HasSubstr(GetParam().second)))
+        << listing(replayed_description());
+    EXPECT_THAT(lines, ::testing::Not(::testing::Contains(::testing::IsEmpty())));
+}
+
+const std::pair<DescriptionCase, const char*> refused[] = {
+    {{"StepOfAnyBits", stepped(0, 0, 1, FLT_MAX)}, "is wider than its range"},
+    {{"RangeOfNotANumber", stepped(0, 0, NAN, 0)}, "is not a finite number"},
+    {{"DenormalRange", stepped(0, 0, 1e-40f, 0)}, "below the smallest normal number"},
+    {{"OverflowingSpan", stepped(0, -FLT_MAX, FLT_MAX, 0)}, "overflows single precision"},
+    {{"ZeroOffTheGrid", stepped(0.5f, -1.5f, 1.5f, 1)}, "lies within one step of zero"},
+    {{"VersionNotOfNumbers", effect({}, {{"name", "Case"}, {"version", "x.y"}})}, "version \"x.y\""},
+    {{"LabelNotUtf8", effect({slider("\xED\xA0\x80", 0, 0, 1)})}, "its label is not UTF-8"},
+    {{"GroupLabelNotUtf8", effect({box("\xC3"), slider("Level", 0, 0, 1), close_box()})}, "a group's label is not UTF-8"},
+    {{"TooManyVoices", voiced("200", {})}, "\"nvoices\" \"200\""},
+    {{"CapitalisedVoiceControls", {with({{"nvoices", "4"}}), 0, 2, {slider("Freq", 440, 20, 2000), button("Gate")}}},
+     "is \"Freq\" meant to be \"freq\"?"},
+    {{"TooManyInputs", {named, 129, 2, {}}}, "129 audio inputs"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, RefusedDescription, ::testing::ValuesIn(refused),
+                         [](const auto& test) { return std::string(test.param.first.what); });
+
+// Descriptions the check accepts whose plug-ins break its promises, found
+// by the description fuzzer; each holds once the check refuses it or the
+// plug-in keeps the promise, when the case moves to the tables above.
+const DescriptionCase reported[] = {
+    // The mapping snaps to 0 a value below one step, which a step that is
+    // no exact float makes of the grid value one step from zero.
+    {"GridValueOneStepBelowZero", stepped(0, -1, 1, 0.1f)},
+    {"GridValueOneStepBelowZeroInDecibels", stepped(0, -70, 6, 0.1f)},
+    {"GridValueOneStepAboveZero", stepped(0, -1e-6f, 25.5f, 0.386363626f)},
+    // The mapping snaps to 0 a value below a hundred-thousandth of the span.
+    {"GridValueTinyAgainstTheSpan", stepped(0, 0, 1000000, 1)},
+    {"FineStepsOverAWideRange", stepped(0, 0, 12, 1e-5f)},
+    // ... which snaps the minimum of a range far from zero out of its range.
+    {"ContinuousRangeFarFromZero", stepped(38, 38, 53555800, 0)},
+    // Steps as many as a normalised float near 1 tells apart: past the two
+    // above, the grid value at step 16777153 gives its neighbour.
+    {"StepsAsManyAsTheNormalisedValueHolds", stepped(38, 38, 53555800, 3.19217229f)},
+    // The check never returns: it counts steps in a double beyond 2^53.
+    {"StepsBeyondTwoToTheFiftyThird", stepped(7, 7, 7.01f, 8.67361719e-21f)},
+    // Without tuning files, where bundles are written, no parameter takes
+    // "tuning", and a control's derived symbol does; its port has it too.
+    {"VoicedControlLabelledTuning", voiced("4", {slider("Tuning", 0, 0, 1)})},
+    // The layer's own "polyphony" beside a control of that label.
+    {"VoicedControlLabelledPolyphony", voiced("4", {slider("polyphony", 0, 0, 1)})},
+    // A label that reads as another control's name with its group.
+    {"LabelThatReadsAsAGroupedName",
+     effect({box("Osc 1"), slider("Level", 0, 0, 1), close_box(), box("Osc 2"), slider("Level", 0, 0, 1), close_box(),
+             slider("Osc 1 / Level", 0, 0, 1)})},
+};
+
+INSTANTIATE_TEST_SUITE_P(DISABLED_ReportedFindings, AcceptedDescription, ::testing::ValuesIn(reported), case_name);
+
+}  // namespace
