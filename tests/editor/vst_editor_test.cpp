@@ -58,11 +58,18 @@ protected:
     {
         told.clear();
         if (server->name().empty()) GTEST_SKIP() << "no X server for the test: install Debian's xvfb";
-        // A server that has just said it is ready may still refuse the first
-        // connections on a loaded machine.
-        for (int attempt = 0; attempt < 100 && !display; ++attempt) {
-            display = XOpenDisplay(server->name().c_str());
-            if (!display) ::usleep(20000);
+        // Another process's server stopping as this one started may have
+        // taken its socket with it (both on the same free display number):
+        // then a server of its own again.
+        for (int start = 0; start < 3 && !display; ++start) {
+            if (start > 0) {
+                delete server;
+                server = new VirtualDisplay;
+            }
+            for (int attempt = 0; attempt < 25 && !display; ++attempt) {
+                display = XOpenDisplay(server->name().c_str());
+                if (!display) ::usleep(20000);
+            }
         }
         ASSERT_NE(display, nullptr) << "cannot connect to " << server->name();
         parent = make_parent(0);

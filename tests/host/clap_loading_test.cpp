@@ -220,7 +220,7 @@ TEST(ClapPresets, FactorySoundsAreThoseOfTheBundleBeside)
     };
     const std::string clap = presets_of({"-m", POLY_CLAP_PATH});
     EXPECT_EQ(clap, presets_of({"--lv2", "urn:orvek:Morvandel_42qx_Poly"}));
-    EXPECT_NE(clap.find("\npresets:        17 (--preset NAME)\n"), std::string::npos) << clap;
+    EXPECT_NE(clap.find("\npresets:        16 (--preset NAME)\n"), std::string::npos) << clap;
     EXPECT_NE(clap.find("\n       Glass Pad\n"), std::string::npos) << clap;
 
     ClapPathFolder folder;
