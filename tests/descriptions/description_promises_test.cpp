@@ -213,6 +213,12 @@ const DescriptionCase reported[] = {
     // Steps as many as a normalised float near 1 tells apart: past the two
     // above, the grid value at step 16777153 gives its neighbour.
     {"StepsAsManyAsTheNormalisedValueHolds", stepped(38, 38, 53555800, 3.19217229f)},
+    // The mapping rounds the top of the host's range to the nearest whole
+    // step, past a maximum that is not on the grid, or past one that a step
+    // which is no exact float misses by a rounding.
+    {"MaximumOffTheGrid", stepped(0, -64, 61.5f, 1)},
+    {"MaximumOffTheGridByTwoThirdsOfAStep", stepped(0, 0, 11, 3)},
+    {"MaximumMissedByARounding", stepped(0, 0, 76, 0.1f)},
     // The check never returns: it counts steps in a double beyond 2^53.
     {"StepsBeyondTwoToTheFiftyThird", stepped(7, 7, 7.01f, 8.67361719e-21f)},
     // Without tuning files, where bundles are written, no parameter takes
