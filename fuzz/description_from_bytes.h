@@ -9,12 +9,13 @@
 //                      text) and its value (a text; "nvoices" and "version"
 //                      mostly well formed)
 //   calls              an operation byte each, up to max_calls: open a box
-//                      of any kind, close one, add a control of any kind,
-//                      declare a key ("midi", "unit", "symbol", ...) with a
-//                      value, or add the voice controls "freq", "gain" and
-//                      "gate"; a control's range is either any four floats
-//                      or a well-formed one whose step divides it into any
-//                      number of steps. Boxes left open are closed at the end.
+//                      of any kind, close one (or, untidily, none), add a
+//                      control of any kind, declare a key ("midi", "unit",
+//                      "symbol", ...) with a value, or add the voice
+//                      controls "freq", "gain" and "gate"; a control's range
+//                      is either any four floats or a well-formed one whose
+//                      step divides it into any number of steps, or is any
+//                      float. Boxes left open are closed at the end.
 // A text is a word from a list of the ones hosts, ports and the layer treat
 // specially, one followed by a number, or raw bytes (control characters,
 // quotes, backslashes, invalid UTF-8), up to a zero byte.
@@ -61,7 +62,7 @@ inline std::string text(Input& in)
 // Mostly few channels, sometimes past what a plug-in carries.
 inline int channel_count(uint8_t b) { return b < 224 ? b % 4 : (b - 224) * 5; }
 
-// Values ranges are made of: from a table of edges, small whole and half
+// The values of ranges: from a table of edges, small whole and half
 // numbers, powers of ten, or any bit pattern.
 inline float value(Input& in)
 {
@@ -109,8 +110,9 @@ inline void range(Input& in, RecordedCall& call)
 inline RecordedCall::Kind control_kind(uint8_t b)
 {
     using Kind = RecordedCall::Kind;
-    static const Kind kinds[] = {Kind::button,      Kind::check_button, Kind::vertical_slider,   Kind::horizontal_slider,
-                                 Kind::num_entry, Kind::vertical_bargraph, Kind::horizontal_bargraph};
+    static const Kind kinds[] = {Kind::button,          Kind::check_button,      Kind::vertical_slider,
+                                 Kind::horizontal_slider, Kind::num_entry,       Kind::vertical_bargraph,
+                                 Kind::horizontal_bargraph};
     return kinds[b % (sizeof kinds / sizeof kinds[0])];
 }
 
@@ -125,8 +127,10 @@ inline std::string metadata_value(Input& in, const std::string& key)
 {
     const uint8_t mode = in.byte();
     if (key == "nvoices" && mode < 192) return std::to_string(mode % 10 == 9 ? mode : mode % 10);
-    if (key == "version" && mode < 192)
-        return std::to_string(in.byte() % 4) + "." + std::to_string(in.byte() % 12) + "." + std::to_string(in.byte() % 12);
+    if (key == "version" && mode < 192) {
+        const int major = in.byte() % 4, minor = in.byte() % 12, micro = in.byte() % 12;
+        return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(micro);
+    }
     return text(in);
 }
 
@@ -178,7 +182,8 @@ inline RecordedDescription description_from_bytes(Input& in)
     }
     for (; depth > 0; --depth) d.calls.push_back({Kind::close_box, ""});
     if (shape & 1) {
-        const auto name = std::find_if(d.metadata.begin(), d.metadata.end(), [](const auto& m) { return m.first == "name"; });
+        const auto name =
+            std::find_if(d.metadata.begin(), d.metadata.end(), [](const auto& m) { return m.first == "name"; });
         d.calls.insert(d.calls.begin(), {Kind::open_vertical_box, name != d.metadata.end() ? name->second : ""});
         d.calls.push_back({Kind::close_box, ""});
     }

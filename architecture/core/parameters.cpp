@@ -73,6 +73,11 @@ void Instrument::build_parameter_list()
         const char* symbol = is_control(i) ? engine->port_symbol(i) : nullptr;
         declared.push_back(is_control(i) ? (symbol ? symbol : "") : parameters[static_cast<size_t>(i)].name);
     }
+    // With voices the formats have a "tuning" even without tuning files.
+    if (has_voices() && !is_tuning(control_count + 1)) {
+        names.push_back("tuning");
+        declared.push_back("tuning");
+    }
     const std::vector<std::string> symbols = parameter_symbols(names, declared);
     for (size_t i = 0; i < parameters.size(); ++i) parameters[i].symbol = symbols[i];
 }

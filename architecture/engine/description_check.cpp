@@ -2,6 +2,7 @@
 // would crash an engine or mislead a host.
 #include "description_check.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -134,7 +135,9 @@ void check_grid(const ui_elem_record_t& e, int32_t number, ProblemList& problems
     const double step = e.step;
     const double steps = std::floor(std::fabs(static_cast<double>(span)) / step);
     const double nearest_zero = std::round(-static_cast<double>(e.min) / step);
-    for (double n = nearest_zero - 1; n <= nearest_zero + 1; ++n) {
+    // Counted by offset: past 2^53 a double steps by more than 1.
+    for (int offset = -1; offset <= 1; ++offset) {
+        const double n = nearest_zero + offset;
         if (n < 0 || n > steps) continue;
         const double value = e.min + n * step;
         // Within rounding of 0 or of a whole step, it is one.
@@ -287,7 +290,25 @@ std::vector<std::string> description_problems(dsp& generator)
             problems.add(line);
         }
     }
-    for (const auto& [first, second] : control_names(desc).indistinct)
+    const ControlNames shown = control_names(desc);
+    std::map<std::string, int32_t> names;  // name -> the first control of it
+    for (int32_t j = 0; j < desc.elem_count; ++j) {
+        const std::string& shown_name = shown.names[static_cast<size_t>(j)];
+        if (shown_name.empty() || numbers.count(j) == 0) continue;
+        // "polyphony" and "tuning" are the plug-in's own with voices.
+        if (voices > 0 && (shown_name == "polyphony" || shown_name == "tuning")) {
+            problems.add_for(desc.elems[j], numbers[j], "with voices, " + quoted(shown_name.c_str()) +
+                                                            " is the name of the plug-in's own parameter");
+            continue;
+        }
+        const auto [taken, fresh] = names.emplace(shown_name, j);
+        const bool indistinct_pair = std::find(shown.indistinct.begin(), shown.indistinct.end(),
+                                               std::make_pair(taken->second, j)) != shown.indistinct.end();
+        if (!fresh && !indistinct_pair)
+            problems.add_for(desc.elems[j], numbers[j], "its name " + quoted(shown_name.c_str()) + " is control number " +
+                                                            std::to_string(numbers[taken->second]) + "'s too");
+    }
+    for (const auto& [first, second] : shown.indistinct)
         problems.add_for(desc.elems[first], numbers[first],
                          "control number " + std::to_string(numbers[second]) +
                              " has the same label in the same group, so that no host could tell them apart");

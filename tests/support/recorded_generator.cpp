@@ -106,8 +106,8 @@ void recorded_generator::buildUserInterface(UI* ui)
         case Kind::declare: {
             const auto next = std::find_if(calls.begin() + static_cast<std::ptrdiff_t>(i) + 1, calls.end(),
                                            [](const RecordedCall& n) { return n.kind != Kind::declare; });
-            float* target = next != calls.end() && adds_control(next->kind) ? &cells[static_cast<size_t>(next - calls.begin())]
-                                                                            : nullptr;
+            const bool names_a_control = next != calls.end() && adds_control(next->kind);
+            float* target = names_a_control ? &cells[static_cast<size_t>(next - calls.begin())] : nullptr;
             ui->declare(target, label, c.value.c_str());
             break;
         }
