@@ -24,6 +24,7 @@
 
 #include "host_run.h"
 #include "lv2_preset_ports.h"
+#include "sound_measures.h"
 #include "lv2_test_host.h"
 
 namespace {
@@ -110,68 +111,8 @@ std::vector<std::string> with_preset(std::vector<std::string> plugin, const std:
     return plugin;
 }
 
-// What tells two sounds apart: their spectra, as the level of each third of
-// an octave (50 Hz .. 16 kHz, both channels together) relative to the whole,
-// and their envelopes, as the level of each 50 ms relative to the loudest;
-// levels in dB, at least -90.
-struct Fingerprint {
-    std::vector<double> spectrum, envelope;
-};
-
-double level_db(double power, double reference) { return std::max(10.0 * std::log10(power / reference + 1e-30), -90.0); }
-
-Fingerprint fingerprint(const Sound& sound)
-{
-    const double pi = std::acos(-1.0);
-    std::vector<double> mono(static_cast<size_t>(sound.frames()));
-    for (const auto& channel : sound.samples)
-        for (size_t i = 0; i < mono.size(); ++i) mono[i] += channel[i];
-
-    Fingerprint print;
-    std::vector<double> bands;
-    for (double centre = 50.0; centre < 17000.0; centre *= std::cbrt(2.0)) {
-        // A band-pass a third of an octave wide, 0 dB at its centre (the
-        // Audio EQ Cookbook's).
-        const double w = 2.0 * pi * centre / rate;
-        const double alpha = std::sin(w) * std::sinh(std::log(2.0) / 6.0 * w / std::sin(w));
-        const double a0 = 1.0 + alpha, b0 = alpha / a0, a1 = -2.0 * std::cos(w) / a0, a2 = (1.0 - alpha) / a0;
-        double x1 = 0, x2 = 0, y1 = 0, y2 = 0, power = 0;
-        for (double x : mono) {
-            const double y = b0 * x - b0 * x2 - a1 * y1 - a2 * y2;
-            x2 = x1, x1 = x, y2 = y1, y1 = y;
-            power += y * y;
-        }
-        bands.push_back(power);
-    }
-    double total = 0;
-    for (double band : bands) total += band;
-    for (double band : bands) print.spectrum.push_back(level_db(band, total));
-
-    const size_t frame = rate / 20;
-    std::vector<double> frames;
-    for (size_t at = 0; at + frame <= mono.size(); at += frame) {
-        double power = 0;
-        for (size_t i = at; i < at + frame; ++i) power += mono[i] * mono[i];
-        frames.push_back(power);
-    }
-    const double loudest = *std::max_element(frames.begin(), frames.end());
-    for (double power : frames) print.envelope.push_back(level_db(power, loudest));
-    return print;
-}
-
-double rms_difference(const std::vector<double>& a, const std::vector<double>& b)
-{
-    double sum = 0;
-    for (size_t i = 0; i < a.size(); ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
-    return std::sqrt(sum / static_cast<double>(a.size()));
-}
-
-// How far apart two sounds are, in dB: by spectrum or by envelope, whichever
-// tells them apart more.
-double distance(const Fingerprint& a, const Fingerprint& b)
-{
-    return std::max(rms_difference(a.spectrum, b.spectrum), rms_difference(a.envelope, b.envelope));
-}
+// What tells two sounds apart, over the whole render.
+measure::Fingerprint fingerprint(const Sound& sound) { return measure::fingerprint(sound, {{0.0, HUGE_VAL}}); }
 
 // The largest difference between two renders of one length, both channels.
 double largest_difference(const std::vector<std::vector<float>>& a, const std::vector<std::vector<float>>& b)
@@ -243,14 +184,14 @@ TEST_F(FactorySounds, EachIsFiniteBelowMinusOneDbtpAndNearTheInitialLoudness)
 
 TEST_F(FactorySounds, NoTwoAreAlike)
 {
-    std::map<std::string, Fingerprint> prints;
+    std::map<std::string, measure::Fingerprint> prints;
     for (const std::string& name : *names) prints[name] = fingerprint(chords->at(name).sound);
     prints["(initial)"] = fingerprint(initial->sound);
     double closest = 1e9;
     std::string pair;
     for (auto a = prints.begin(); a != prints.end(); ++a)
         for (auto b = std::next(a); b != prints.end(); ++b) {
-            const double apart = distance(a->second, b->second);
+            const double apart = measure::distance(a->second, b->second);
             if (apart < closest) closest = apart, pair = a->first + " and " + b->first;
         }
     // A few dB over all bands or all of the time is a difference anyone hears.
