@@ -51,8 +51,8 @@ void Instrument::build_parameter_list()
                                            e.init, kind_of(e.kind), is_output_control(e.kind)});
     }
     // The controls a note would drive, when there are no voices to drive them.
-    for (ParameterInfo& info : parameters)
-        info.played = info.name == "freq" || info.name == "gain" || info.name == "gate";
+    for (int p = 0; p < control_count; ++p)
+        parameters[static_cast<size_t>(p)].played = is_voice_control_label(engine->port_element(p).label);
     for (const auto& [controller, port] : engine->mapped_controllers())
         parameters[static_cast<size_t>(port)].midi_controller = controller;
     if (has_voices()) {

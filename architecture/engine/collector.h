@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <utility>
 #include <vector>
@@ -20,6 +21,13 @@ enum ui_elem_type_t : int32_t {
     ui_horizontal_box = 9,
     ui_tab_box = 10,
 };
+
+// The labels of the controls notes drive in voice mode.
+inline bool is_voice_control_label(const char* label)
+{
+    return label &&
+           (std::strcmp(label, "freq") == 0 || std::strcmp(label, "gain") == 0 || std::strcmp(label, "gate") == 0);
+}
 
 inline bool is_input_control(ui_elem_type_t kind) { return kind >= ui_button && kind <= ui_num_entry; }
 inline bool is_output_control(ui_elem_type_t kind)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp.h"
 #include "meta.h"
+#include "orvek_generator.h"
 #include "ui.h"
 
 // A generator whose description has every widget the window draws: voice
@@ -10,30 +10,15 @@
 // entry and meters), a hidden control and a hidden box, tooltips and units.
 // Two voices, so "polyphony" and "tuning" follow. The meters show
 // "Level" (Peak as it is, Meter from -60 to 0 dB).
-class window_generator : public dsp {
+class window_generator : public orvek::generator<window_generator> {
 public:
     float freq = 440, gain = 0.5f, gate = 0;
     float cutoff = 1000, wave = 0, mode = 1, level = 0.5f;
     float attack = 0.01f, loop = 0, kick = 0, pan = 0, peak = 0, meter = -60;
     float secret = 0, inside = 0;
-    int sample_rate = 0;
+    static constexpr int num_inputs = 0, num_outputs = 2;
 
-    int getNumInputs() override { return 0; }
-    int getNumOutputs() override { return 2; }
-    int getInputRate(int) override { return -1; }
-    int getOutputRate(int channel) override { return channel == 0 || channel == 1 ? 1 : -1; }
-    int getSampleRate() override { return sample_rate; }
-    void init(int rate) override { instanceInit(rate); }
-    void instanceInit(int rate) override
-    {
-        instanceConstants(rate);
-        instanceResetUserInterface();
-        instanceClear();
-    }
-    void instanceConstants(int rate) override { sample_rate = rate; }
-    void instanceResetUserInterface() override {}
     void instanceClear() override {}
-    dsp* clone() override { return new window_generator(); }
     void metadata(Meta* m) override
     {
         m->declare("name", "Window Test");
